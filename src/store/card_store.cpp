@@ -1,6 +1,10 @@
 #include "card_store.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+
+#include "atomic_file.h"
 
 namespace quillet {
 
@@ -38,31 +42,41 @@ std::vector<CategoryInfo> CardStore::ListCategories(int library, HeaderCheck che
     return ReadCategoryList(CategoryFolder(), library, check);
 }
 
-bool CardStore::IsCategoryNameFree(const std::string& candidate) const {
+CategoryNameCheck CardStore::CheckCategoryName(const std::string& candidate, StoreError* readError) const {
+    StoreError error;
     if (!IsLibrary(currentLibrary)) {
-        return false;
+        error = StoreError{StoreErrorKind::Refused, {}, "资料库编号无效"};
     }
+    const std::vector<std::filesystem::path> files =
+        error ? std::vector<std::filesystem::path>{} : CategoryFiles(CategoryFolder(), currentLibrary, &error);
     // Reads into locals: a name check leaves the current category name and the card count alone.
-    for (const std::filesystem::path& file : CategoryFiles(CategoryFolder(), currentLibrary)) {
+    for (const std::filesystem::path& file : files) {
         std::string name;
         std::int32_t count = 0;
-        const StoreError error = ReadCategoryFile(file, ReadMode::HeaderOnly, HeaderCheck::Skip, {name, count});
-        if (error.kind == StoreErrorKind::CannotOpen) {
-            return true;
+        if (StoreError fileError = ReadCategoryFile(file, ReadMode::HeaderOnly, HeaderCheck::Skip, {name, count})) {
+            error = fileError;
+            break;
         }
-        if (!error && name == candidate) {
-            return false;
+        if (name == candidate) {
+            return CategoryNameCheck::Taken;
         }
     }
-    return true;
+    if (error) {
+        if (readError) {
+            *readError = error;
+        }
+        return CategoryNameCheck::Unreadable;
+    }
+    return CategoryNameCheck::Free;
+}
+
+bool CardStore::IsCategoryNameFree(const std::string& candidate) const {
+    return CheckCategoryName(candidate) == CategoryNameCheck::Free;
 }
 
 CardNameCheck CardStore::CheckCardName(const std::string& candidate, StoreError* readError) {
-    if (!IsLibrary(currentLibrary)) {
-        return CardNameCheck::Unreadable;
-    }
-    const StoreError error =
-        LoadCategory(libraryStates[currentLibrary].categoryPath, ReadMode::Full, HeaderCheck::Skip);
+    StoreError error = m_open.IsOpen() ? OpenCategoryFile(m_open.file, HeaderCheck::Skip)
+                                       : StoreError{StoreErrorKind::Refused, {}, "没有打开的类别"};
     if (error) {
         if (readError) {
             *readError = error;
@@ -74,7 +88,163 @@ CardNameCheck CardStore::CheckCardName(const std::string& candidate, StoreError*
 
 bool CardStore::IsCardNameFree(const std::string& candidate) { return CheckCardName(candidate) == CardNameCheck::Free; }
 
+StoreError CardStore::AcquireDataLock(std::string_view holder, DataFolderLock::Hold hold,
+                                      std::chrono::milliseconds patience) {
+    m_lockHolder = holder;
+    m_lockHold = hold;
+    return m_lock.Acquire(CategoryFolder(), holder, hold, patience);
+}
+
+StoreError CardStore::EnsureLock() {
+    // Taken when first needed if the start could not take it; what was read before is checked by its stamp.
+    return HoldsDataLock() ? m_lock.Confirm()
+                           : AcquireDataLock(m_lockHolder, m_lockHold, std::chrono::milliseconds(1000));
+}
+
+StoreError CardStore::RecoverInterruptedWork() {
+    if (!HoldsDataLock()) {
+        return StoreError{StoreErrorKind::Locked, CategoryFolder(), "没有取得资料文件夹的写入权"};
+    }
+    return quillet::RecoverInterruptedWork(CategoryFolder());
+}
+
+OpenCategory::Stamp CardStore::StampOf(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+StoreError CardStore::CheckWritable(const std::filesystem::path& file) const {
+    // Only a category file of a library, directly in our data folder: a remembered or damaged path can never
+    // make us write anywhere else.
+    bool categoryName = false;
+    for (int library = 0; library < kLibraryCount; ++library) {
+        categoryName = categoryName || IsCategoryFileName(library, file.filename().string());
+    }
+    if (file.parent_path() != CategoryFolder() || !categoryName) {
+        return StoreError{StoreErrorKind::Refused, file, "这不是资料文件夹中的类别文件，不能写入"};
+    }
+    return {};
+}
+
+StoreError CardStore::OpenCategoryFile(const std::filesystem::path& file, HeaderCheck check) {
+    const std::filesystem::path path = file;  // `file` may be our own member, which closing clears
+    CloseCategory();
+    if (StoreError error = CheckWritable(path);
+        error || !IsCategoryFileName(currentLibrary, path.filename().string())) {
+        return error ? error : StoreError{StoreErrorKind::Refused, path, "这不是当前资料库的类别文件"};
+    }
+    const OpenCategory::Stamp stamp = StampOf(path);
+    std::string name;
+    std::int32_t count = 0;
+    if (StoreError error = ReadCategoryFile(path, ReadMode::Full, check, {name, count, &openTable})) {
+        openTable.Clear();
+        return error;
+    }
+    m_open = OpenCategory{path, name, true, stamp};
+    currentCategoryName = name;
+    currentCategoryPath = path.string();
+    cardCount = static_cast<std::int32_t>(openTable.Size());
+    LibraryState& row = libraryStates[currentLibrary];
+    row.categoryName = name;
+    row.categoryPath = path.string();
+    return {};
+}
+
+void CardStore::CloseCategory() {
+    m_open = {};
+    openTable.Clear();
+    cardCount = 0;
+    currentCategoryName.clear();
+    currentCategoryPath.clear();
+    selectedCardName.clear();
+    if (IsLibrary(currentLibrary)) {
+        libraryStates[currentLibrary] = LibraryState{};
+    }
+}
+
+StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable& cards) {
+    if (!m_open.IsOpen() || !m_open.whole) {
+        return StoreError{StoreErrorKind::Refused, m_open.file, "没有完整打开的类别，不能保存"};
+    }
+    if (StoreError error = CheckWritable(m_open.file)) {
+        return error;
+    }
+    if (StoreError error = EnsureLock()) {
+        return error;
+    }
+    if (StampOf(m_open.file) != m_open.stamp) {
+        return StoreError{
+            StoreErrorKind::Refused, m_open.file,
+            "类别文件在读出以后被别的程序修改或删除了，为了不覆盖别人的修改，这次没有保存。请重新选择这个类别"};
+    }
+    if (StoreError error = WriteCategoryFile(m_open.file, name, cards)) {
+        return error;
+    }
+    if (&cards != &openTable) {
+        openTable = cards;
+    }
+    m_open.storedName = name;
+    m_open.stamp = StampOf(m_open.file);
+    currentCategoryName = name;
+    currentCategoryPath = m_open.file.string();
+    cardCount = static_cast<std::int32_t>(openTable.Size());
+    LibraryState& row = libraryStates[currentLibrary];
+    row.categoryName = name;
+    row.categoryPath = currentCategoryPath;
+    return {};
+}
+
+StoreError CardStore::CreateCategory(const std::string& name) {
+    if (!IsLibrary(currentLibrary)) {
+        return StoreError{StoreErrorKind::Refused, {}, "资料库编号无效"};
+    }
+    EnsureDataFolder();
+    if (StoreError error = EnsureLock()) {
+        return error;
+    }
+    CardTable empty;
+    empty.SetGrowthStep(500);
+    StringSink bytes;
+    WriteCategory(bytes, name, empty);
+    std::filesystem::path file;
+    StoreError error;
+    // Created exclusively: a number taken meanwhile is never written over, the next free one is used.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        file = *NewCategoryPath(currentLibrary);
+        error = WriteFileAtomically(file, bytes.Bytes(), AtomicFileWriter::Target::New);
+        if (!error || error.reason != DescribeErrno(EEXIST)) {
+            break;
+        }
+    }
+    if (error) {
+        return error;
+    }
+    CloseCategory();
+    openTable = std::move(empty);
+    m_open = OpenCategory{file, name, true, StampOf(file)};
+    currentCategoryName = name;
+    currentCategoryPath = file.string();
+    LibraryState& row = libraryStates[currentLibrary];
+    row.categoryName = name;
+    row.categoryPath = currentCategoryPath;
+    return {};
+}
+
+void CardStore::ForgetDeletedCategory(const std::filesystem::path& file) {
+    if (m_open.file == file) {
+        CloseCategory();
+    }
+}
+
 StoreError CardStore::RenumberCategories(const std::vector<std::filesystem::path>& order, const RenumberProbe& probe) {
+    if (StoreError error = EnsureLock()) {
+        return error;
+    }
     return RenumberCategoryFiles(CategoryFolder(), currentLibrary, order, probe);
 }
 
@@ -83,14 +253,6 @@ StoreError CardStore::LoadCategory(const std::filesystem::path& file, ReadMode m
         return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, ENOENT);
     }
     return ReadCategoryFile(file, mode, check, {currentCategoryName, cardCount, &openTable});
-}
-
-StoreError CardStore::SaveCategory(const std::filesystem::path& file) {
-    if (StoreError error = WriteCategoryFile(file, currentCategoryName, openTable)) {
-        return error;
-    }
-    cardCount = static_cast<std::int32_t>(openTable.Size());
-    return {};
 }
 
 }  // namespace quillet

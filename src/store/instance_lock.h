@@ -7,8 +7,9 @@ namespace quillet {
 
 inline constexpr std::string_view kInstanceLockName = "QuilletArchive";
 
-// The single-instance lock: an advisory lock on a file in the user's runtime folder. The system drops it when
-// the holder ends in any way, so a crashed program never keeps the next one from starting.
+// The single-instance lock of one desktop: an advisory lock on a file in the user's runtime folder. The system
+// drops it when the holder ends in any way, so a crashed program never keeps the next one from starting. It only
+// keeps a second window from opening; the data itself is guarded by the data folder's own lock.
 class InstanceLock final {
 public:
     InstanceLock() = default;
@@ -23,6 +24,8 @@ public:
 
     // $XDG_RUNTIME_DIR, or a per-user folder in the temporary folder where that is not set.
     static std::filesystem::path LockFilePath();
+    // Exists, is a folder and not a link, belongs to us and is closed to everyone else.
+    static bool IsPrivateFolder(const std::filesystem::path& folder);
 
 private:
     int m_fd = -1;
