@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySource scanSource(bytes);
     const StoreError scanError =
         ScanCategory(scanSource, "fuzz", HeaderCheck::Skip, scannedName, scannedCount,
-                     [&](const std::string& n, const std::string& a) {
+                     [&](std::string_view n, std::string_view a) {
                          if (seen >= cards.Size() || cards.At(seen).name != n || cards.At(seen).address != a) {
                              std::abort();
                          }

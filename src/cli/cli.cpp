@@ -377,7 +377,7 @@ private:
         std::string name;
         std::int32_t count = 0;
         const StoreError error = ScanCategoryFile(*file, HeaderCheck::Check, name, count,
-                                                  [&](const std::string& cardName, const std::string& address) {
+                                                  [&](std::string_view cardName, std::string_view address) {
                                                       lines.AddStored(cardName);
                                                       if (site) {
                                                           lines.AddTab();

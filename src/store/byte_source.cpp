@@ -79,44 +79,53 @@ StoreError FileSource::Open(const std::filesystem::path& file) {
 
 int FileSource::DuplicateDescriptor() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
 
+bool FileSource::Fill() {
+    if (!m_buffer) {
+        m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    }
+    ssize_t got = 0;
+    do {
+        got = ::read(m_fd, m_buffer.get() + m_bufferEnd, kBufferSize - m_bufferEnd);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        m_readErrno = got < 0 ? errno : 0;
+        return false;
+    }
+    m_bufferEnd += static_cast<std::size_t>(got);
+    return true;
+}
+
 bool FileSource::Read(char* dst, std::size_t n) {
     if (n > Remaining()) {
         return false;
     }
     std::size_t done = 0;
     while (done < n) {
-        const std::size_t buffered = m_buffer.size() - m_bufferPos;
-        if (buffered > 0) {
+        if (const std::size_t buffered = Buffered(); buffered > 0) {
             const std::size_t take = std::min(buffered, n - done);
-            std::memcpy(dst + done, m_buffer.data() + m_bufferPos, take);
+            std::memcpy(dst + done, m_buffer.get() + m_bufferPos, take);
             m_bufferPos += take;
             done += take;
             continue;
         }
+        m_bufferPos = m_bufferEnd = 0;
         const std::size_t wanted = n - done;
-        // A large field goes straight into its destination; small ones come from the buffer.
-        const bool direct = wanted >= kBufferSize;
-        if (!direct && m_buffer.size() != kBufferSize) {
-            m_buffer.resize(kBufferSize);
+        if (wanted < kBufferSize) {
+            if (!Fill()) {
+                return false;
+            }
+            continue;
         }
-        char* target = direct ? dst + done : m_buffer.data();
-        const std::size_t capacity = direct ? wanted : kBufferSize;
-        const ssize_t got = ::read(m_fd, target, capacity);
+        // A large field goes straight into its destination; small ones come from the buffer.
+        const ssize_t got = ::read(m_fd, dst + done, wanted);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
             m_readErrno = got < 0 ? errno : 0;
-            m_buffer.clear();
-            m_bufferPos = 0;
             return false;
         }
-        if (direct) {
-            done += static_cast<std::size_t>(got);
-        } else {
-            m_buffer.resize(static_cast<std::size_t>(got));
-            m_bufferPos = 0;
-        }
+        done += static_cast<std::size_t>(got);
     }
     m_position += n;
     return true;
@@ -126,21 +135,35 @@ bool FileSource::Skip(std::uint64_t n) {
     if (n > Remaining()) {
         return false;
     }
-    const std::uint64_t buffered = m_buffer.size() - m_bufferPos;
+    const std::uint64_t buffered = Buffered();
     if (n <= buffered) {
         m_bufferPos += static_cast<std::size_t>(n);
         m_position += n;
         return true;
     }
-    const std::uint64_t beyond = n - buffered;
-    if (::lseek(m_fd, static_cast<off_t>(beyond), SEEK_CUR) < 0) {
+    if (::lseek(m_fd, static_cast<off_t>(n - buffered), SEEK_CUR) < 0) {
         m_readErrno = errno;
         return false;
     }
-    m_buffer.clear();
-    m_bufferPos = 0;
+    m_bufferPos = m_bufferEnd = 0;
     m_position += n;
     return true;
+}
+
+std::string_view FileSource::Peek(std::size_t wanted) {
+    wanted = static_cast<std::size_t>(std::min<std::uint64_t>({wanted, kBufferSize, Remaining()}));
+    if (Buffered() < wanted) {
+        // What is left moves to the front and the buffer fills up behind it.
+        if (m_bufferPos > 0) {
+            std::memmove(m_buffer.get(), m_buffer.get() + m_bufferPos, Buffered());
+            m_bufferEnd -= m_bufferPos;
+            m_bufferPos = 0;
+        }
+        while (Buffered() < wanted && Fill()) {
+        }
+    }
+    // A file grown since it was opened shows no more than it had then.
+    return {m_buffer.get() + m_bufferPos, static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), Remaining()))};
 }
 
 bool CopyRest(FileSource& source, ByteSink& sink) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ public:
     // The next n bytes where they already are in memory, passed over; nullptr when the source cannot show them
     // in place (then nothing is consumed).
     virtual const char* TakeInPlace(std::size_t) { return nullptr; }
+    // The bytes from the current place on that the source holds in memory, at least `wanted` of them where it
+    // can (fewer at the end, or none for a source that cannot show its bytes); nothing is consumed. Valid until
+    // the next call on the source.
+    virtual std::string_view Peek(std::size_t /*wanted*/) { return {}; }
     virtual std::uint64_t Remaining() const = 0;
     virtual std::uint64_t Position() const = 0;
 };
@@ -32,6 +37,7 @@ public:
     bool Read(char* dst, std::size_t n) override;
     bool Skip(std::uint64_t n) override;
     const char* TakeInPlace(std::size_t n) override;
+    std::string_view Peek(std::size_t) override { return m_bytes.substr(m_position); }
     std::uint64_t Remaining() const override { return m_bytes.size() - m_position; }
     std::uint64_t Position() const override { return m_position; }
 
@@ -52,6 +58,8 @@ public:
     bool Read(char* dst, std::size_t n) override;
     // What is buffered is passed over in place; the rest by moving the file position.
     bool Skip(std::uint64_t n) override;
+    // Tops the buffer up when it holds fewer than `wanted` bytes; at most the buffer's size is shown.
+    std::string_view Peek(std::size_t wanted) override;
     std::uint64_t Remaining() const override { return m_size - m_position; }
     std::uint64_t Position() const override { return m_position; }
     // A descriptor of the same open file, for reading it later at given offsets; -1 on failure (see errno).
@@ -62,11 +70,17 @@ public:
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
+    std::size_t Buffered() const { return m_bufferEnd - m_bufferPos; }
+    // Appends to the buffer after its last byte; false on a read error or at the end of the file.
+    bool Fill();
+
     int m_fd = -1;
     std::uint64_t m_size = 0;
     std::uint64_t m_position = 0;
-    std::string m_buffer;
+    // Allocated at the first read, never cleared: a refill overwrites only what it reads.
+    std::unique_ptr<char[]> m_buffer;
     std::size_t m_bufferPos = 0;
+    std::size_t m_bufferEnd = 0;
     int m_readErrno = 0;
 };
 

@@ -36,14 +36,14 @@ StoreError Surveyed(const std::filesystem::path& file, const std::string& name, 
     survey.canonical = survey.canonical && header == kCategoryHeader && version == kCategoryVersion &&
                        survey.count >= 0 && survey.count < std::numeric_limits<std::int32_t>::max();
     survey.recordsStart = reader.Position();
-    std::string cardName;
+    CardFields card;
     for (std::int32_t i = 0; i < survey.count; ++i) {
-        if (!reader.ReadString(cardName, &survey.canonical) || !reader.SkipString(&survey.canonical) ||
-            !reader.SkipString(&survey.canonical)) {
+        if (!reader.ReadCardFields(card)) {
             return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
                               reader.Failure()};
         }
-        survey.nameTaken = survey.nameTaken || cardName == name;
+        survey.canonical = survey.canonical && card.wholeCanonical;
+        survey.nameTaken = survey.nameTaken || card.name == name;
     }
     // A rewrite drops whatever follows the last card; a copy would keep it.
     survey.canonical = survey.canonical && reader.Remaining() == 0;

@@ -72,9 +72,6 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
     const std::uint64_t budget =
         target.memoryBudget > 0 ? target.memoryBudget : DefaultMemoryBudget(reader.Position() + reader.Remaining());
     std::uint64_t used = 0;
-    // One buffer for every name and address read; the table copies them into its own block.
-    std::string name;
-    std::string address;
     try {
         // Never reserved from the count alone: a damaged count cannot make us allocate more than a small part
         // of what the file holds.
@@ -87,20 +84,15 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
         for (std::int32_t i = 0; i < count; ++i) {
             bool whole = false;
             if (contents) {
-                const std::uint64_t start = reader.Position();
-                bool canonical = true;
-                bool contentCanonical = true;
-                whole = reader.ReadStringInPlace(name, &canonical);
-                const std::uint64_t contentStart = reader.Position();
-                whole = whole && reader.SkipString(&contentCanonical);
-                const StoredSpan content{contentStart, reader.Position() - contentStart};
-                whole = whole && reader.ReadStringInPlace(address, &canonical);
+                CardFields card;
+                whole = reader.ReadCardFields(card);
                 if (whole) {
-                    used += kStoredCardMemory + name.size() + address.size();
-                    const StoredSpan record{start, reader.Position() - start};
-                    if (name.size() < kMaxStoredLength && address.size() < kMaxStoredLength) {
-                        cards.AppendStored(name, address, record, content, contentCanonical,
-                                           canonical && contentCanonical);
+                    used += kStoredCardMemory + card.name.size() + card.address.size();
+                    const StoredSpan record{card.recordStart, card.recordEnd - card.recordStart};
+                    const StoredSpan content{card.contentStart, card.contentEnd - card.contentStart};
+                    if (card.name.size() < kMaxStoredLength && card.address.size() < kMaxStoredLength) {
+                        cards.AppendStored(card.name, card.address, record, content, card.contentCanonical,
+                                           card.wholeCanonical);
                     } else {
                         // Too long to be kept in the table's own block; read whole instead.
                         std::string text;
@@ -108,7 +100,7 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
                             return error;
                         }
                         used += text.size();
-                        cards.Append(CardRecord{name, std::move(text), address});
+                        cards.Append(CardRecord{std::string(card.name), std::move(text), std::string(card.address)});
                     }
                 }
             } else {
@@ -184,18 +176,14 @@ StoreError ScanCategory(ByteSource& source, const std::filesystem::path& file, H
     if (StoreError error = ReadCategoryHeader(reader, file, check, categoryName, cardCount)) {
         return error;
     }
-    std::string name;
-    std::string address;
+    CardFields card;
     for (std::int32_t i = 0; i < cardCount; ++i) {
-        const bool whole =
-            visit ? reader.ReadStringInPlace(name) && reader.SkipString() && reader.ReadStringInPlace(address)
-                  : reader.SkipString() && reader.SkipString() && reader.SkipString();
-        if (!whole) {
+        if (!reader.ReadCardFields(card)) {
             cardCount = i;
             return Damaged(file, reader);
         }
         if (visit) {
-            visit(name, address);
+            visit(card.name, card.address);
         }
     }
     return {};

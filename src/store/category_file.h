@@ -60,7 +60,7 @@ StoreError ReadCategoryFile(const std::filesystem::path& file, ReadMode mode, He
 // The cards one after another without keeping them, for listings and checks that need no table: `visit` sees
 // each card's name and address, its content is passed over. Without a visitor only the structure is checked.
 // The card count ends as the number of cards that were whole.
-using CardVisitor = std::function<void(const std::string& name, const std::string& address)>;
+using CardVisitor = std::function<void(std::string_view name, std::string_view address)>;
 StoreError ScanCategory(ByteSource& source, const std::filesystem::path& file, HeaderCheck check,
                         std::string& categoryName, std::int32_t& cardCount, const CardVisitor& visit = {});
 StoreError ScanCategoryFile(const std::filesystem::path& file, HeaderCheck check, std::string& categoryName,

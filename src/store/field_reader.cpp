@@ -1,6 +1,7 @@
 #include "field_reader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "codec.h"
 #include "field_writer.h"
@@ -12,6 +13,78 @@ constexpr std::uint16_t kWideMarker = 0xFFFE;
 constexpr std::uint16_t kLongMarker = 0xFFFF;
 // Wide strings are converted piece by piece, so their memory stays near the size of the result.
 constexpr std::size_t kWideChunkBytes = 64 * 1024;
+
+// A card's record is looked for in a window of this size, and in the source's largest when it is longer.
+constexpr std::size_t kCardWindow = 8 * 1024;
+constexpr std::size_t kLargestCardWindow = std::numeric_limits<std::size_t>::max();
+
+enum class Parsed { Whole, NeedsMore, FieldByField };
+
+// An 8-bit string's prefix at `at`.
+Parsed ParsePrefix(std::string_view bytes, std::size_t& at, std::uint64_t& length, bool& canonical) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (at >= bytes.size()) {
+        return Parsed::NeedsMore;
+    }
+    if (p[at] < 0xFF) {
+        length = p[at++];
+        return Parsed::Whole;
+    }
+    if (bytes.size() - at < 3) {
+        return Parsed::NeedsMore;
+    }
+    const unsigned middle = p[at + 1] | p[at + 2] << 8;
+    if (middle == kWideMarker) {
+        return Parsed::FieldByField;
+    }
+    std::size_t used = 3;
+    length = middle;
+    if (middle == kLongMarker) {
+        if (bytes.size() - at < 7) {
+            return Parsed::NeedsMore;
+        }
+        length = static_cast<std::uint32_t>(p[at + 3] | p[at + 4] << 8 | p[at + 5] << 16) |
+                 static_cast<std::uint32_t>(p[at + 6]) << 24;
+        used = 7;
+    }
+    canonical = canonical && used == FieldWriter::PrefixLength(length);
+    at += used;
+    return Parsed::Whole;
+}
+
+// A string's prefix and bytes at `at`; `view` shows them.
+Parsed ParseString(std::string_view bytes, std::size_t& at, std::string_view* view, bool& canonical) {
+    std::uint64_t length = 0;
+    if (const Parsed parsed = ParsePrefix(bytes, at, length, canonical); parsed != Parsed::Whole) {
+        return parsed;
+    }
+    if (length > bytes.size() - at) {
+        return Parsed::NeedsMore;
+    }
+    if (view) {
+        *view = bytes.substr(at, static_cast<std::size_t>(length));
+    }
+    at += static_cast<std::size_t>(length);
+    return Parsed::Whole;
+}
+
+// A whole card at the front of `bytes`, offsets from there; `at` ends behind it.
+Parsed ParseCard(std::string_view bytes, std::size_t& at, CardFields& card) {
+    at = 0;
+    card.contentCanonical = true;
+    bool canonical = true;
+    Parsed parsed = ParseString(bytes, at, &card.name, canonical);
+    card.contentStart = at;
+    if (parsed == Parsed::Whole) {
+        parsed = ParseString(bytes, at, nullptr, card.contentCanonical);
+    }
+    card.contentEnd = at;
+    if (parsed == Parsed::Whole) {
+        parsed = ParseString(bytes, at, &card.address, canonical);
+    }
+    card.wholeCanonical = canonical && card.contentCanonical;
+    return parsed;
+}
 
 bool IsHighSurrogate(unsigned char low, unsigned char high) {
     const unsigned unit = low | high << 8;
@@ -170,6 +243,48 @@ bool FieldReader::SkipString(bool* canonical) {
         m_readError = true;
         return Fail("第 " + std::to_string(start) + " 字节处读取失败");
     }
+    return true;
+}
+
+bool FieldReader::ReadCardFields(CardFields& card) {
+    if (Failed()) {
+        return false;
+    }
+    const std::uint64_t start = m_source.Position();
+    for (const std::size_t wanted : {kCardWindow, kLargestCardWindow}) {
+        const std::string_view window = m_source.Peek(wanted);
+        std::size_t at = 0;
+        const Parsed parsed = ParseCard(window, at, card);
+        if (parsed == Parsed::Whole) {
+            m_source.Skip(at);
+            card.recordStart = start;
+            card.contentStart += start;
+            card.contentEnd += start;
+            card.recordEnd = start + at;
+            return true;
+        }
+        if (parsed == Parsed::FieldByField || window.size() < wanted || window.size() == m_source.Remaining()) {
+            break;
+        }
+    }
+    card.recordStart = start;
+    card.contentCanonical = true;
+    bool canonical = true;
+    if (!ReadStringInPlace(m_name, &canonical)) {
+        return false;
+    }
+    card.contentStart = m_source.Position();
+    if (!SkipString(&card.contentCanonical)) {
+        return false;
+    }
+    card.contentEnd = m_source.Position();
+    if (!ReadStringInPlace(m_address, &canonical)) {
+        return false;
+    }
+    card.recordEnd = m_source.Position();
+    card.name = m_name;
+    card.address = m_address;
+    card.wholeCanonical = canonical && card.contentCanonical;
     return true;
 }
 

@@ -8,6 +8,21 @@
 
 namespace quillet {
 
+// One card's name and address and the places of its fields, its content passed over. The views are valid
+// until the next read.
+struct CardFields {
+    std::string_view name;
+    std::string_view address;
+    std::uint64_t recordStart = 0;
+    // The content field, prefix included.
+    std::uint64_t contentStart = 0;
+    std::uint64_t contentEnd = 0;
+    std::uint64_t recordEnd = 0;
+    // The content field, and all three fields, are in the writer's own form.
+    bool contentCanonical = true;
+    bool wholeCanonical = true;
+};
+
 // Reads the two field types of the program's files: little-endian 32-bit integers and length-prefixed strings
 // (1, 3 or 7 prefix bytes, or the marker 0xFF 0xFFFE for a string of 16-bit characters, which comes back
 // converted to stored text). After the first failure every read fails and Failure() says why.
@@ -27,6 +42,9 @@ public:
     bool ReadStringView(std::string_view& view, std::string& scratch, bool* canonical = nullptr);
     // Passes over a string without keeping it.
     bool SkipString(bool* canonical = nullptr);
+    // The three fields of a card, the content passed over. A card the source holds in memory is read there in
+    // one step; long or 16-bit fields field by field.
+    bool ReadCardFields(CardFields& card);
 
     bool Failed() const { return !m_failure.empty(); }
     // The failure came from the device, not from the data: the file is not damaged, it could not be read.
@@ -45,6 +63,9 @@ private:
     bool ReadWide(std::uint64_t units, std::string& value);
 
     ByteSource& m_source;
+    // Names and addresses read field by field, for ReadCardFields.
+    std::string m_name;
+    std::string m_address;
     std::string m_failure;
     bool m_readError = false;
 };

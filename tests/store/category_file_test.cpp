@@ -191,7 +191,7 @@ TEST(CategoryFile, scan_seesTheCardsOfAFullReadWithoutKeepingThem) {
         std::int32_t count = 0;
         const StoreError scanError =
             ScanCategoryFile(folder / "f", HeaderCheck::Check, name, count,
-                             [&](const std::string& n, const std::string& a) { scanned.emplace_back(n, a); });
+                             [&](std::string_view n, std::string_view a) { scanned.emplace_back(n, a); });
         EXPECT_EQ(scanError.kind, readError.kind);
         EXPECT_EQ(count, loaded.count);
         ASSERT_EQ(scanned.size(), loaded.cards.Size());
