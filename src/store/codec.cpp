@@ -3,7 +3,10 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -158,8 +161,9 @@ Converter& ConverterFor(Direction direction) {
     return converters[static_cast<int>(direction)];
 }
 
-// The double-byte characters of code page 936, decoded once with the converter: most stored text is ASCII and
-// these, and a table lookup costs far less than a converter call for every name of a long list.
+// The double-byte characters of code page 936, decoded once with the converter and kept in their UTF-8 form:
+// most stored text is ASCII and these, and a table lookup costs far less than a converter call for every name
+// of a long list.
 class DoubleByteTable final {
 public:
     static const DoubleByteTable& Get() {
@@ -167,84 +171,118 @@ public:
         return table;
     }
 
-    // 0 when the two bytes are not one character of code page 936.
-    char16_t At(unsigned char lead, unsigned char trail) const {
-        if (lead < kFirstLead || lead > kLastLead || trail < kFirstTrail || trail > kLastTrail) {
-            return 0;
-        }
-        return m_codes[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];
-    }
+    // Each character's UTF-8 bytes from the lowest up, and their number in the top byte, found by the two bytes
+    // read as one little-endian number; 0 when they are not one character of code page 936. Every pair has its
+    // place, so a lookup needs no range checks. Taken from the caller's copy of Forms(): a loop that writes bytes
+    // would otherwise load the table's address again after every byte it writes.
+    const std::uint32_t* Forms() const { return m_forms.data(); }
 
 private:
     static constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE, kFirstTrail = 0x40, kLastTrail = 0xFE;
-    static constexpr unsigned kTrails = kLastTrail - kFirstTrail + 1;
 
-    DoubleByteTable() : m_codes((kLastLead - kFirstLead + 1) * kTrails, 0) {
+    DoubleByteTable() : m_forms(256 * 256, 0) {
         Converter toUtf16("UTF-16LE", "CP936");
+        std::string codes;
         std::string units;
         for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
-            // A whole row in one call; a row with gaps (or a code beyond one unit) code by code.
-            std::string row;
-            for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
-                row += static_cast<char>(lead);
-                row += static_cast<char>(trail);
-            }
-            units.clear();
-            if (toUtf16.ConvertWhole(row, units) && units.size() == row.size()) {
-                for (unsigned i = 0; i < kTrails; ++i) {
-                    Store(lead, kFirstTrail + i, units.substr(2 * i, 2));
+            // No trail byte 0x7F is a character: each row is two runs, each converted in one call when it holds
+            // no gap, code by code otherwise.
+            for (const auto& [first, last] : {std::pair{kFirstTrail, 0x7Eu}, std::pair{0x80u, kLastTrail}}) {
+                codes.clear();
+                for (unsigned trail = first; trail <= last; ++trail) {
+                    codes += static_cast<char>(lead);
+                    codes += static_cast<char>(trail);
                 }
-                continue;
-            }
-            for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
                 units.clear();
-                if (toUtf16.ConvertWhole(row.substr(2 * (trail - kFirstTrail), 2), units) && units.size() == 2) {
-                    Store(lead, trail, units);
+                if (toUtf16.ConvertWhole(codes, units) && units.size() == codes.size()) {
+                    for (unsigned trail = first; trail <= last; ++trail) {
+                        Store(lead, trail, std::string_view(units).substr(2 * (trail - first), 2));
+                    }
+                    continue;
+                }
+                for (unsigned trail = first; trail <= last; ++trail) {
+                    units.clear();
+                    if (toUtf16.ConvertWhole(std::string_view(codes).substr(2 * (trail - first), 2), units) &&
+                        units.size() == 2) {
+                        Store(lead, trail, units);
+                    }
                 }
             }
         }
     }
 
     void Store(unsigned lead, unsigned trail, std::string_view unit) {
-        m_codes[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)] =
-            static_cast<char16_t>(static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8);
+        const unsigned c = static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8;
+        // Only characters from U+00A0 on, never a surrogate: then nothing the table gives is a control character
+        // or ASCII, which callers that check the ASCII bytes of a text rely on.
+        if (c < 0xA0 || (c >= 0xD800 && c <= 0xDFFF)) {
+            return;
+        }
+        std::uint32_t form = 0;
+        if (c < 0x800) {
+            form = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
+        } else {
+            form = (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
+        }
+        m_forms[lead | trail << 8] = form;
     }
 
-    std::vector<char16_t> m_codes;
+    std::vector<std::uint32_t> m_forms;
 };
 
-// ASCII and double-byte characters through the table; false at the first byte that needs the converter.
-// Appends ASCII and double-byte characters through the table; false (and `out` as it was) at the first byte
-// that needs the converter.
-bool TableToUtf8(std::string_view stored, std::string& out) {
-    const DoubleByteTable& table = DoubleByteTable::Get();
+// Appends ASCII bytes that `accept` takes and double-byte characters through the table; false (and `out` as it
+// was) at the first byte that is neither.
+template <class AcceptAscii>
+bool TableToUtf8(std::string_view stored, std::string& out, AcceptAscii&& accept) {
+    static_assert(std::endian::native == std::endian::little, "forms and pairs are read lowest byte first");
+    const std::uint32_t* forms = DoubleByteTable::Get().Forms();
     const std::size_t start = out.size();
-    // Two bytes never become more than three: the result fits in one allocation.
+    // Two bytes never become more than three: the result fits in one allocation. Each character is written as
+    // four bytes, the last of which the next one overwrites; one byte more keeps the last inside.
     out.resize(start + stored.size() * 3 / 2 + 1);
     char* to = out.data() + start;
     const auto* from = reinterpret_cast<const unsigned char*>(stored.data());
     const auto* end = from + stored.size();
-    while (from < end) {
+    const auto refuse = [&] {
+        out.resize(start);
+        return false;
+    };
+    while (end - from >= 2) {
         if (*from < 0x80) {
+            if (!accept(*from)) {
+                return refuse();
+            }
             *to++ = static_cast<char>(*from++);
             continue;
         }
-        const char16_t c = from + 1 < end ? table.At(from[0], from[1]) : 0;
-        if (c == 0) {
-            out.resize(start);
-            return false;
-        }
-        if (c < 0x800) {
-            *to++ = static_cast<char>(0xC0 | (c >> 6));
-        } else {
-            *to++ = static_cast<char>(0xE0 | (c >> 12));
-            *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        }
-        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        std::uint16_t pair = 0;
+        std::memcpy(&pair, from, 2);
+        const std::uint32_t form = forms[pair];
+        std::memcpy(to, &form, 4);
         from += 2;
+        // Nearly every character here takes three bytes: a predicted branch, so the next character need not
+        // wait for this one's table entry.
+        if (form >> 24 == 3) [[likely]] {
+            to += 3;
+            continue;
+        }
+        if (form == 0) {
+            return refuse();
+        }
+        to += form >> 24;
+    }
+    if (from < end) {
+        if (*from >= 0x80 || !accept(*from)) {
+            return refuse();
+        }
+        *to++ = static_cast<char>(*from);
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
     return true;
+}
+
+bool TableToUtf8(std::string_view stored, std::string& out) {
+    return TableToUtf8(stored, out, [](unsigned char) { return true; });
 }
 
 }  // namespace
@@ -279,6 +317,10 @@ void AppendAsUtf8(std::string_view stored, std::string& out) {
     if (!TableToUtf8(stored, out)) {
         out += ToUtf8(stored);
     }
+}
+
+bool AppendAsUtf8Unless(std::string_view stored, const std::bitset<128>& refused, std::string& out) {
+    return TableToUtf8(stored, out, [&refused](unsigned char c) { return !refused[c]; });
 }
 
 std::string ToUtf8(std::string_view stored) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ std::string ToStoredText(std::string_view utf8);
 std::string ToUtf8(std::string_view stored);
 // The same, appended to `out`: for long lists, where one buffer serves every name.
 void AppendAsUtf8(std::string_view stored, std::string& out);
+// Appends the UTF-8 form of stored text made only of ASCII characters outside `refused` and of double-byte
+// characters of code page 936 (none of which is a control character); false, with `out` as it was, for any
+// other text. A long listing converts and checks each name in one pass this way and leaves the rare others to
+// ToUtf8.
+bool AppendAsUtf8Unless(std::string_view stored, const std::bitset<128>& refused, std::string& out);
 
 // Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code points beyond U+10FFFF.
 bool IsValidUtf8(std::string_view text);
