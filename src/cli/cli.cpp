@@ -76,9 +76,10 @@ public:
     explicit EscapedLines(std::ostream& out) : m_out(out) {}
 
     void AddStored(std::string_view stored) {
-        m_utf8.clear();
-        AppendAsUtf8(stored, m_utf8);
-        AppendEscapedName(m_utf8, m_lines);
+        // Converted and checked in one pass; the rare name that needs escapes (or the converter) goes the long way.
+        if (!AppendAsUtf8Unless(stored, EscapedAscii(), m_lines)) {
+            AppendEscapedName(ToUtf8(stored), m_lines);
+        }
     }
     void AddText(std::string_view utf8) { m_lines += utf8; }
     // UTF-8 that may hold names from outside: escaped as names are.
@@ -99,7 +100,6 @@ private:
     static constexpr std::size_t kBlock = 64 * 1024;
     std::ostream& m_out;
     std::string m_lines;
-    std::string m_utf8;
 };
 
 struct SearchCommand {

@@ -1,6 +1,5 @@
 #include "cli/terminal_text.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace quillet {
@@ -47,16 +46,20 @@ std::string Escaped(std::string_view utf8, bool escapeBackslash, Keep&& keep) {
 
 }  // namespace
 
+const std::bitset<128>& EscapedAscii() {
+    static const std::bitset<128> escaped = [] {
+        std::bitset<128> set;
+        for (unsigned c = 0; c < 0x20; ++c) {
+            set.set(c);
+        }
+        set.set(0x7F);
+        set.set('\\');
+        return set;
+    }();
+    return escaped;
+}
+
 void AppendEscapedName(std::string_view utf8, std::string& out) {
-    // Most names need nothing: then they are copied as they are.
-    const bool plain = std::none_of(utf8.begin(), utf8.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || byte == '\\' || byte == 0xC2;
-    });
-    if (plain) {
-        out += utf8;
-        return;
-    }
     out += Escaped(utf8, true, [](unsigned char) { return false; });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ namespace quillet {
 std::string EscapedName(std::string_view utf8);
 // The same, appended to `out`.
 void AppendEscapedName(std::string_view utf8, std::string& out);
+// The ASCII characters EscapedName escapes: the controls, DEL and the backslash.
+const std::bitset<128>& EscapedAscii();
 
 // A card's text as a terminal shows it: CR LF becomes LF; LF and tab stay, every other control character is
 // escaped as in a name. With raw, only the control characters are escaped and line ends stay as stored.

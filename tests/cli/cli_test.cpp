@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "../store/test_folder.h"
+#include "cli/terminal_text.h"
 #include "store/card_store.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
@@ -283,6 +284,32 @@ TEST_F(CliTest, controlCharactersInStoredNames_areShownEscaped) {
     EXPECT_EQ(Run({"categories", "0"}).out, "Qulan.001\t1\ta\\nb\\x1b[31m\n");
     EXPECT_EQ(Run({"cards", "0", "a\nb\x1b[31m"}).out, "t\\tab\\\\\n");
     EXPECT_EQ(Run({"show", "0", "a\nb\x1b[31m", "t\tab\\"}).out, "\\x1b]0;x\\x07 text\nline");
+}
+
+// A listing converts and checks each name in one pass; whatever a name holds, it prints what converting it in
+// full and escaping it gives.
+TEST_F(CliTest, cards_printEveryNameAsItsEscapedText) {
+    std::filesystem::create_directory(home / "Qu_data");
+    const std::string chinese = ToStoredText("青榆资料夹的卡片名称");
+    std::vector<std::string> names = {
+        chinese + "42",
+        "\x81\x5C" + chinese,               // a double-byte character whose second byte is the backslash
+        chinese + ToStoredText("😀 and ¢"),  // four-byte and converter-only characters
+        ToStoredText("\u0085") + chinese,   // a C1 control
+        chinese + "\xFF",                   // a byte that is no character
+        "\\" + chinese,
+    };
+    for (std::size_t at = 0; at <= chinese.size(); at += 2) {
+        names.push_back(chinese.substr(0, at) + (at % 4 ? "\t" : "\x7f") + chinese.substr(at));
+    }
+    std::vector<CardRecord> cards;
+    std::string expected;
+    for (const std::string& name : names) {
+        cards.push_back({name, "text", ""});
+        expected += EscapedName(ToUtf8(name)) + "\n";
+    }
+    WriteBytes(Data("Qulan.001"), CategoryBytes(ToStoredText("类"), cards));
+    EXPECT_EQ(Run({"cards", "0", "类"}).out, expected);
 }
 
 TEST_F(CliTest, invalidUtf8_isRefusedNotStoredAsReplacement) {
