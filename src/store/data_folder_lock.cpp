@@ -74,8 +74,10 @@ StoreError DataFolderLock::Acquire(const std::filesystem::path& dataFolder, std:
         m_folder = dataFolder;
         const std::string text = std::string(holder) + "（进程 " + std::to_string(::getpid()) + "）\n" +
                                  std::string(hold == Hold::WholeRun ? kWholeRun : kBrief) + "\n";
-        if (::ftruncate(fd, 0) == 0) {
-            [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+        // Written over the old text and cut behind it, never truncated to nothing first: on ext4 a file cut to
+        // nothing is flushed to the disk when it is closed, which would make every reader wait for the device.
+        if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(text.size()));
         }
         return {};
     }
