@@ -18,12 +18,13 @@ python3 "$(dirname "$0")/make_store.py" "$work"
 big="$work/big/Qu_data/Qulan.001"
 many=("$work"/many/Qu_data/Qu*)
 
+# Microseconds from the shell's own clock, so no process but the measured one is started.
 ms() {
     local start end
-    start=$(date +%s%N)
+    start=${EPOCHREALTIME/./}
     "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+    end=${EPOCHREALTIME/./}
+    echo $((end - start))
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
