@@ -91,7 +91,13 @@ private:
         return QString::fromStdString(ToUtf8(stored)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
 
+    // The program's single-instance lock lives in the runtime folder: one of our own, so that tests running side
+    // by side never find each other's program running.
+    test::TestFolder m_runtime;
+
 private slots:
+    void initTestCase() { qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.Path().string())); }
+
     void switchFromEntryMode_asksAboutAChangedCard_thenHidesTheFrame() {
         const struct {
             const char* what;

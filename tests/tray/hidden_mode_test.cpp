@@ -50,7 +50,13 @@ private:
         HiddenMode* tray = nullptr;
     };
 
+    // The program's single-instance lock lives in the runtime folder: one of our own, so that tests running side
+    // by side never find each other's program running.
+    test::TestFolder m_runtime;
+
 private slots:
+    void initTestCase() { qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.Path().string())); }
+
     void hideToTray_asksAndSavesByTheRules() {
         enum class Select { Nothing, Category, Card };
         const struct {
