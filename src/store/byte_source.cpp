@@ -56,14 +56,16 @@ FileSource::~FileSource() {
     }
 }
 
-StoreError FileSource::Open(const std::filesystem::path& file) {
-    // Opened without blocking, then checked: a FIFO or device named like one of our files must not hang us.
-    m_fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0) {
+namespace {
+
+// Opened without blocking, then checked: a FIFO or device named like one of our files must not hang us.
+StoreError OpenRegularFile(const std::filesystem::path& file, int& fd, std::uint64_t& size) {
+    fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
     }
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
     }
     if (S_ISDIR(info.st_mode)) {
@@ -72,10 +74,14 @@ StoreError FileSource::Open(const std::filesystem::path& file) {
     if (!S_ISREG(info.st_mode)) {
         return StoreError{StoreErrorKind::CannotOpen, file, "这不是普通文件"};
     }
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-    m_size = static_cast<std::uint64_t>(info.st_size);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<std::uint64_t>(info.st_size);
     return {};
 }
+
+}  // namespace
+
+StoreError FileSource::Open(const std::filesystem::path& file) { return OpenRegularFile(file, m_fd, m_size); }
 
 int FileSource::DuplicateDescriptor() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
 
@@ -164,6 +170,52 @@ std::string_view FileSource::Peek(std::size_t wanted) {
     }
     // A file grown since it was opened shows no more than it had then.
     return {m_buffer.get() + m_bufferPos, static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), Remaining()))};
+}
+
+LoadingFileSource::~LoadingFileSource() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+StoreError LoadingFileSource::Open(const std::filesystem::path& file) { return OpenRegularFile(file, m_fd, m_size); }
+
+bool LoadingFileSource::Read(char* dst, std::size_t n) {
+    if (n > Remaining() || !m_image.ReadUpTo(m_fd, m_position + n, m_size, m_readErrno)) {
+        return false;
+    }
+    m_image.ForEachPiece(m_position, n, [&dst](std::string_view piece) {
+        std::memcpy(dst, piece.data(), piece.size());
+        dst += piece.size();
+    });
+    m_position += n;
+    return true;
+}
+
+bool LoadingFileSource::Skip(std::uint64_t n) {
+    if (n > Remaining() || !m_image.ReadUpTo(m_fd, m_position + n, m_size, m_readErrno)) {
+        return false;
+    }
+    m_position += n;
+    return true;
+}
+
+std::string_view LoadingFileSource::Peek(std::size_t wanted) {
+    wanted = static_cast<std::size_t>(std::min<std::uint64_t>({wanted, kLargestPeek, Remaining()}));
+    // What cannot be read is simply not shown; the reads that follow report it.
+    m_image.ReadUpTo(m_fd, m_position + wanted, m_size, m_readErrno);
+    const std::string_view here = m_image.From(m_position);
+    if (here.size() >= wanted) {
+        return here.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(here.size(), Remaining())));
+    }
+    const std::uint64_t held = std::min<std::uint64_t>(wanted, m_image.Size() - m_position);
+    m_acrossPieces.resize(static_cast<std::size_t>(held));
+    char* to = m_acrossPieces.data();
+    m_image.ForEachPiece(m_position, held, [&to](std::string_view piece) {
+        std::memcpy(to, piece.data(), piece.size());
+        to += piece.size();
+    });
+    return m_acrossPieces;
 }
 
 bool CopyRest(FileSource& source, ByteSink& sink) {

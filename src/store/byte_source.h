@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "byte_sink.h"
+#include "file_image.h"
 #include "store_error.h"
 
 namespace quillet {
@@ -81,6 +82,37 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_bufferPos = 0;
     std::size_t m_bufferEnd = 0;
+    int m_readErrno = 0;
+};
+
+// A file read whole into a FileImage as it is parsed: whatever is read, passed over or looked at stays there, so
+// the cards' contents can be taken from memory later without reading the file again.
+class LoadingFileSource final : public ByteSource {
+public:
+    explicit LoadingFileSource(FileImage& image) : m_image(image) {}
+    ~LoadingFileSource() override;
+    LoadingFileSource(const LoadingFileSource&) = delete;
+    LoadingFileSource& operator=(const LoadingFileSource&) = delete;
+
+    StoreError Open(const std::filesystem::path& file);
+    bool Read(char* dst, std::size_t n) override;
+    bool Skip(std::uint64_t n) override;
+    // Shows what the image holds from here to the end of its piece; bytes that run across into the next piece
+    // are copied together, at most FileSource's buffer size of them.
+    std::string_view Peek(std::size_t wanted) override;
+    std::uint64_t Remaining() const override { return m_size - m_position; }
+    std::uint64_t Position() const override { return m_position; }
+    // The system error of a failed read, 0 when the data simply ended.
+    int ReadErrno() const { return m_readErrno; }
+
+private:
+    static constexpr std::size_t kLargestPeek = 64 * 1024;
+
+    FileImage& m_image;
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_position = 0;
+    std::string m_acrossPieces;
     int m_readErrno = 0;
 };
 

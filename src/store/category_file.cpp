@@ -33,6 +33,8 @@ std::uint64_t MemoryOf(const CardRecord& record) {
 
 bool FitsLengthPrefix(std::string_view field) { return field.size() <= std::numeric_limits<std::uint32_t>::max(); }
 
+constexpr const char* kTooLarge = "资料太大，无法保存";
+
 }  // namespace
 
 StoreError ReadCategoryHeader(FieldReader& reader, const std::filesystem::path& file, HeaderCheck check,
@@ -61,9 +63,12 @@ StoreError ReadCategoryHeader(FieldReader& reader, const std::filesystem::path& 
 
 namespace {
 
+// Whether the contents a table leaves in its file are held in memory, and count against the memory budget.
+enum class ContentsHeld { InFile, InMemory };
+
 // The cards after the header. With `contents`, the source is that file and each content is left in it.
 StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, CategoryTarget& target,
-                     const std::shared_ptr<const StoredContents>& contents) {
+                     const std::shared_ptr<const StoredContents>& contents, ContentsHeld held = ContentsHeld::InFile) {
     const std::int32_t count = target.cardCount;
     CardTable& cards = *target.cards;
     cards.Clear();
@@ -87,8 +92,9 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
                 CardFields card;
                 whole = reader.ReadCardFields(card);
                 if (whole) {
-                    used += kStoredCardMemory + card.name.size() + card.address.size();
                     const StoredSpan record{card.recordStart, card.recordEnd - card.recordStart};
+                    used += kStoredCardMemory + card.name.size() + card.address.size() +
+                            (held == ContentsHeld::InMemory ? record.bytes : 0);
                     const StoredSpan content{card.contentStart, card.contentEnd - card.contentStart};
                     if (card.name.size() < kMaxStoredLength && card.address.size() < kMaxStoredLength) {
                         cards.AppendStored(card.name, card.address, record, content, card.contentCanonical,
@@ -200,11 +206,24 @@ StoreError ScanCategoryFile(const std::filesystem::path& file, HeaderCheck check
 
 StoreError ReadCategoryFile(const std::filesystem::path& file, ReadMode mode, HeaderCheck check,
                             CategoryTarget target) {
+    if (mode == ReadMode::Full) {
+        // The file's bytes are the contents: one copy in large pieces, no string of its own for each field.
+        auto loaded = std::make_shared<LoadedContents>(file);
+        LoadingFileSource source(loaded->Image());
+        if (StoreError error = source.Open(file)) {
+            return error;
+        }
+        FieldReader reader(source);
+        if (StoreError error = ReadCategoryHeader(reader, file, check, target.categoryName, target.cardCount)) {
+            return error;
+        }
+        return ReadCards(reader, file, target, std::move(loaded), ContentsHeld::InMemory);
+    }
     FileSource source;
     if (StoreError error = source.Open(file)) {
         return error;
     }
-    if (mode != ReadMode::ContentsOnDemand) {
+    if (mode == ReadMode::HeaderOnly) {
         return ReadCategory(source, file, mode, check, target);
     }
     FieldReader reader(source);
@@ -215,7 +234,7 @@ StoreError ReadCategoryFile(const std::filesystem::path& file, ReadMode mode, He
     if (fd < 0) {
         return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
     }
-    return ReadCards(reader, file, target, std::make_shared<const StoredContents>(fd, file));
+    return ReadCards(reader, file, target, std::make_shared<const OpenFileContents>(fd, file));
 }
 
 StoreError WriteCategory(ByteSink& sink, std::string_view categoryName, const CardTable& cards) {
@@ -226,6 +245,9 @@ StoreError WriteCategory(ByteSink& sink, std::string_view categoryName, const Ca
 }
 
 StoreError WriteCategoryBlock(ByteSink& sink, std::string_view categoryName, const CardTable& cards) {
+    if (cards.Size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return StoreError{StoreErrorKind::CannotWrite, {}, kTooLarge};
+    }
     FieldWriter writer(sink);
     writer.WriteString(categoryName);
     writer.WriteInt32(static_cast<std::int32_t>(cards.Size()));
@@ -257,18 +279,26 @@ StoreError WriteCategoryBlock(ByteSink& sink, std::string_view categoryName, con
         if (StoreError error = flush()) {
             return error;
         }
-        writer.WriteString(cards.NameAt(i));
+        // A content still in the file came with a length prefix, and so did the name and address beside it.
         if (const std::optional<StoredSpan> content = contents ? cards.StoredContent(i) : std::nullopt) {
+            writer.WriteString(cards.NameAt(i));
             if (StoreError error = contents->CopyTo(*content, sink)) {
                 return error;
             }
-        } else {
-            writer.WriteString(cards.At(i).content);
-            if (cards.ContentError()) {
-                return cards.ContentError();
-            }
+            writer.WriteString(cards.AddressAt(i));
+            continue;
         }
-        writer.WriteString(cards.AddressAt(i));
+        const CardRecord& card = cards.At(i);
+        if (cards.ContentError()) {
+            return cards.ContentError();
+        }
+        // Checked card by card as it is written: a field too long for its prefix stops the write before it.
+        if (!FitsLengthPrefix(card.name) || !FitsLengthPrefix(card.content) || !FitsLengthPrefix(card.address)) {
+            return StoreError{StoreErrorKind::CannotWrite, {}, kTooLarge};
+        }
+        writer.WriteString(card.name);
+        writer.WriteString(card.content);
+        writer.WriteString(card.address);
     }
     if (StoreError error = flush()) {
         return error;
@@ -282,21 +312,16 @@ StoreError WriteCategoryFile(const std::filesystem::path& file, std::string_view
     if (cards.ContentError()) {
         return cards.ContentError();
     }
-    bool fits = cards.Size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    for (std::size_t i = 0; fits && i < cards.Size(); ++i) {
-        // A content still in the file came with a length prefix, so it fits one.
-        fits = FitsLengthPrefix(cards.NameAt(i)) && FitsLengthPrefix(cards.AddressAt(i)) &&
-               (cards.StoredContent(i) || FitsLengthPrefix(cards.At(i).content));
-    }
-    if (!fits) {
-        return StoreError{StoreErrorKind::CannotWrite, file, "资料太大，无法保存"};
-    }
     AtomicFileWriter writer(file);
     if (StoreError error = writer.Open()) {
         return error;
     }
     if (StoreError error = WriteCategory(writer, categoryName, cards)) {
-        return error;  // the writer removes its temporary file; the category stays as it was
+        // The writer removes its temporary file; the category stays as it was.
+        if (error.file.empty()) {
+            error.file = file;
+        }
+        return error;
     }
     return writer.Commit(folderSync);
 }

@@ -19,7 +19,8 @@ inline constexpr std::string_view kCategoryVersion = "Ver1.0";
 
 enum class ReadMode {
     HeaderOnly,  // header, version, category name and card count; the cards are not touched
-    Full,        // all of it: the cards replace the table's content
+    Full,        // all of it: the cards replace the table's content. A file is read into memory whole, and its
+                 // cards' contents are taken from there when asked for
     // As Full, but a file's contents stay in the file until a card is asked for; the table keeps the file
     // open. Read from anything but a file, it is Full.
     ContentsOnDemand,

@@ -24,19 +24,37 @@ bool StatOf(int fd, std::uint64_t& size, std::int64_t& modified) {
     return true;
 }
 
+StoreError Damaged(const std::filesystem::path& file, const char* what) {
+    return StoreError{StoreErrorKind::Damaged, file, what};
+}
+
+constexpr const char* kBeyondTheEnd = "卡片内容的位置超出了文件末尾";
+
+// A content field's bytes, prefix included, as stored text.
+StoreError DecodeContent(std::string_view field, const std::filesystem::path& file, std::string& content) {
+    MemorySource source(field);
+    FieldReader reader(source);
+    std::string value;
+    if (!reader.ReadString(value) || reader.Remaining() != 0) {
+        return Damaged(file, "卡片内容已经损坏");
+    }
+    content = std::move(value);
+    return {};
+}
+
 }  // namespace
 
-StoredContents::StoredContents(int fd, std::filesystem::path file) : m_fd(fd), m_file(std::move(file)) {
+OpenFileContents::OpenFileContents(int fd, std::filesystem::path file) : m_fd(fd), m_file(std::move(file)) {
     StatOf(m_fd, m_size, m_modified);
 }
 
-StoredContents::~StoredContents() {
+OpenFileContents::~OpenFileContents() {
     if (m_fd >= 0) {
         ::close(m_fd);
     }
 }
 
-StoreError StoredContents::CheckUnchanged() const {
+StoreError OpenFileContents::CheckUnchanged() const {
     std::uint64_t size = 0;
     std::int64_t modified = 0;
     if (!StatOf(m_fd, size, modified)) {
@@ -49,9 +67,9 @@ StoreError StoredContents::CheckUnchanged() const {
     return {};
 }
 
-StoreError StoredContents::ReadBytes(StoredSpan span, std::string& bytes) const {
+StoreError OpenFileContents::ReadBytes(StoredSpan span, std::string& bytes) const {
     if (span.offset > m_size || span.bytes > m_size - span.offset) {
-        return StoreError{StoreErrorKind::Damaged, m_file, "卡片内容的位置超出了文件末尾"};
+        return Damaged(m_file, kBeyondTheEnd);
     }
     bytes.resize(static_cast<std::size_t>(span.bytes));
     std::uint64_t done = 0;
@@ -72,7 +90,7 @@ StoreError StoredContents::ReadBytes(StoredSpan span, std::string& bytes) const 
     return {};
 }
 
-StoreError StoredContents::Read(StoredSpan span, std::string& content) const {
+StoreError OpenFileContents::Read(StoredSpan span, std::string& content) const {
     if (StoreError error = CheckUnchanged()) {
         return error;
     }
@@ -80,17 +98,10 @@ StoreError StoredContents::Read(StoredSpan span, std::string& content) const {
     if (StoreError error = ReadBytes(span, field)) {
         return error;
     }
-    MemorySource source(field);
-    FieldReader reader(source);
-    std::string value;
-    if (!reader.ReadString(value) || reader.Remaining() != 0) {
-        return StoreError{StoreErrorKind::Damaged, m_file, "卡片内容已经损坏"};
-    }
-    content = std::move(value);
-    return {};
+    return DecodeContent(field, m_file, content);
 }
 
-StoreError StoredContents::CopyTo(StoredSpan span, ByteSink& sink) const {
+StoreError OpenFileContents::CopyTo(StoredSpan span, ByteSink& sink) const {
     std::string piece;
     for (std::uint64_t done = 0; done < span.bytes;) {
         const std::uint64_t take = std::min(kCopyPiece, span.bytes - done);
@@ -100,6 +111,28 @@ StoreError StoredContents::CopyTo(StoredSpan span, ByteSink& sink) const {
         sink.Write(piece);
         done += take;
     }
+    return {};
+}
+
+StoreError LoadedContents::Read(StoredSpan span, std::string& content) const {
+    if (!Holds(span)) {
+        return Damaged(m_file, kBeyondTheEnd);
+    }
+    const std::string_view here = m_image.From(span.offset);
+    if (here.size() >= span.bytes) {
+        return DecodeContent(here.substr(0, static_cast<std::size_t>(span.bytes)), m_file, content);
+    }
+    // A field that runs across two pieces of the image.
+    std::string field;
+    m_image.ForEachPiece(span.offset, span.bytes, [&field](std::string_view piece) { field += piece; });
+    return DecodeContent(field, m_file, content);
+}
+
+StoreError LoadedContents::CopyTo(StoredSpan span, ByteSink& sink) const {
+    if (!Holds(span)) {
+        return Damaged(m_file, kBeyondTheEnd);
+    }
+    m_image.ForEachPiece(span.offset, span.bytes, [&sink](std::string_view piece) { sink.Write(piece); });
     return {};
 }
 
