@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -68,29 +69,41 @@ public:
     std::size_t FindLast(std::string_view name) const;
 
 private:
-    // A card in memory has `card`; a card in the file has its name and address in m_text and the places of its
-    // fields in the file, and gets `card` once it is read.
+    // A card in memory has a record; a card in the file has its name and address in m_text and the places of
+    // its fields in the file, and gets a record once it is read. Nothing here needs destroying, so a table of
+    // cards left in their file is freed at once.
+    static constexpr std::uint32_t kNoRecord = 0xFFFFFFFF;
     struct Entry {
-        std::shared_ptr<const CardRecord> card;
         std::uint64_t recordOffset = 0;
+        std::uint64_t contentStart = 0;  // from the record's start
         std::uint64_t contentBytes = 0;
+        std::uint64_t addressBytes = 0;  // the address field, prefix included
         std::size_t textOffset = 0;
         std::uint32_t nameLength = 0;
         std::uint32_t addressLength = 0;
-        std::uint64_t contentStart = 0;  // from the record's start
-        std::uint64_t addressBytes = 0;  // the address field, prefix included
+        std::uint32_t record = kNoRecord;  // in m_records
         bool inFile = false;
         bool contentCanonical = false;
         bool wholeCanonical = false;
     };
 
-    void MakeRoomForOne();
+    void MakeRoomForOne() {
+        if (m_entries.size() == m_entries.capacity()) {
+            Grow();
+        }
+    }
+    void Grow();
+    // The entry's record becomes `record`, in the slot it has or a new one.
+    void SetRecord(Entry& entry, CardRecord record) const;
+    const CardRecord& RecordOf(const Entry& entry) const { return *m_records[entry.record]; }
     static StoredSpan ContentField(const Entry& entry) {
         return {entry.recordOffset + entry.contentStart, entry.contentBytes};
     }
 
     // Contents are read on first use, from a const table as well.
     mutable std::vector<Entry> m_entries;
+    // Shared with reordered copies of the table.
+    mutable std::vector<std::shared_ptr<const CardRecord>> m_records;
     std::string m_text;
     mutable StoreError m_contentError;
     std::shared_ptr<const StoredContents> m_contents;
