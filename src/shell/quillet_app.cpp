@@ -1,7 +1,5 @@
 #include "shell/quillet_app.h"
 
-#include <malloc.h>
-
 #include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +8,7 @@
 #include "shell/about_dialog.h"
 #include "shell/splash_window.h"
 #include "shell/start_options_dialog.h"
+#include "store/memory_policy.h"
 #include "store/recycle_bin.h"
 #include "ui/screen_fit.h"
 #include "ui/tip_dialog.h"
@@ -23,13 +22,6 @@ CQuilletApp::CQuilletApp(std::filesystem::path programFolder, Prompter& prompter
 CQuilletApp::~CQuilletApp() = default;
 
 std::filesystem::path CQuilletApp::SettingsFile() const { return m_store.ProgramFolder() / kSettingsFileName; }
-
-void CQuilletApp::KeepFreedMemory() {
-    // A category's table is freed when another is chosen; kept by the process, its memory serves the next one
-    // without being handed back and faulted in again, which is most of what opening a big category costs.
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-}
 
 void CQuilletApp::PreferX11() {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
