@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "bench_data.h"
 #include "store/category_file.h"
 #include "store/codec.h"
+#include "store/memory_policy.h"
 
 // Each measured operation next to its baseline from the same run; the ratios are printed at the end.
 namespace quillet::bench {
@@ -74,13 +76,14 @@ void ReadTable(benchmark::State& state, ReadMode mode, bool toScreenText) {
     state.SetBytesProcessed(state.iterations() * LargeFileSize());
 }
 
-// Every card with its content in memory, as the command line's show reads a category.
+// Every card with its content in memory, as imports, exports and the recycle bin read a category.
 void BM_FullRead(benchmark::State& state) { ReadTable(state, ReadMode::Full, false); }
 // What opening a category in a window reads: names and addresses, the contents left in the file.
 void BM_Open(benchmark::State& state) { ReadTable(state, ReadMode::ContentsOnDemand, false); }
 void BM_OpenAndNamesToScreenText(benchmark::State& state) { ReadTable(state, ReadMode::ContentsOnDemand, true); }
 
-void BM_Baseline_WriteBytesFsync(benchmark::State& state) {
+// The bytes of the large category as one block, written with one call and synced.
+void WriteBytesFsync(benchmark::State& state, bool replaceOldFile) {
     std::string bytes;
     {
         StringSink sink;
@@ -89,6 +92,11 @@ void BM_Baseline_WriteBytesFsync(benchmark::State& state) {
     }
     const std::filesystem::path target = ScratchFolder() / "baseline.bin";
     for (auto _ : state) {
+        if (!replaceOldFile) {
+            state.PauseTiming();
+            std::filesystem::remove(target);
+            state.ResumeTiming();
+        }
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (std::size_t done = 0; done < bytes.size();) {
             const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -99,11 +107,13 @@ void BM_Baseline_WriteBytesFsync(benchmark::State& state) {
         }
         ::fsync(fd);
         ::close(fd);
-        state.PauseTiming();
-        std::filesystem::remove(target);
-        state.ResumeTiming();
     }
 }
+
+// What a crash-safe write stands in for: the old file cut to nothing and written again in place.
+void BM_Baseline_RewriteInPlace(benchmark::State& state) { WriteBytesFsync(state, true); }
+// The same bytes into a file that did not exist, its predecessor removed outside the measured time.
+void BM_Baseline_WriteNewFile(benchmark::State& state) { WriteBytesFsync(state, false); }
 
 void BM_CrashSafeWrite(benchmark::State& state) {
     const CardTable cards = LargeCategory();
@@ -138,7 +148,8 @@ BENCHMARK(BM_Baseline_ReadBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenAndNamesToScreenText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Baseline_WriteBytesFsync)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Baseline_RewriteInPlace)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Baseline_WriteNewFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_CrashSafeWrite)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveOpenedCategory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -159,11 +170,13 @@ public:
         PrintRatio("open and every name in UTF-8 / read its bytes into a warm buffer", "BM_OpenAndNamesToScreenText",
                    "BM_Baseline_ReadBytes", 0);
         PrintRatio("full read (every content in memory) / read its bytes into a warm buffer", "BM_FullRead",
-                   "BM_Baseline_ReadBytes", 0);
-        PrintRatio("crash-safe write of a table in memory / write the same bytes and fsync", "BM_CrashSafeWrite",
-                   "BM_Baseline_WriteBytesFsync", 2.0);
-        PrintRatio("save of an opened category, one card changed / write the same bytes and fsync",
-                   "BM_SaveOpenedCategory", "BM_Baseline_WriteBytesFsync", 2.0);
+                   "BM_Baseline_ReadBytes", 1.5);
+        PrintRatio("crash-safe write of a table in memory / rewrite the file in place and fsync", "BM_CrashSafeWrite",
+                   "BM_Baseline_RewriteInPlace", 2.0);
+        PrintRatio("crash-safe write of a table in memory / write a new file and fsync", "BM_CrashSafeWrite",
+                   "BM_Baseline_WriteNewFile", 0);
+        PrintRatio("save of an opened category, one card changed / rewrite the file in place and fsync",
+                   "BM_SaveOpenedCategory", "BM_Baseline_RewriteInPlace", 2.0);
     }
 
 private:
@@ -185,6 +198,16 @@ private:
 }  // namespace quillet::bench
 
 int main(int argc, char** argv) {
+    // Measured as the program and the tool run: with the memory they free kept for what they read next.
+    // --c-library-memory measures with the C library's own rules instead.
+    const bool ownRules = argc > 1 && std::string_view(argv[argc - 1]) == "--c-library-memory";
+    if (ownRules) {
+        --argc;
+    } else {
+        quillet::KeepFreedMemory();
+    }
+    std::printf("memory freed by the process is %s\n",
+                ownRules ? "handed back as the C library decides" : "kept for the next read, as in the program");
     benchmark::Initialize(&argc, argv);
     quillet::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
