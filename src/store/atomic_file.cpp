@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,31 @@ void AtomicFileWriter::Write(std::string_view bytes) {
         }
     }
     m_buffer.append(bytes);
+}
+
+bool AtomicFileWriter::CopyFromFile(int fd, std::uint64_t offset, std::uint64_t bytes) {
+    if (m_fd < 0 || m_writeErrno != 0) {
+        return true;  // nothing more is written after a failure, which Commit reports
+    }
+    Flush();
+    auto from = static_cast<off64_t>(offset);
+    for (std::uint64_t done = 0; done < bytes && m_writeErrno == 0;) {
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - done, 1 << 30));
+        const ssize_t copied = ::copy_file_range(fd, &from, m_fd, nullptr, step, 0);
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied < 0 && done == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            return false;  // not between these two files: through memory then
+        }
+        if (copied <= 0) {
+            // A source that ends early was changed under us; the copy is not what was asked for.
+            m_writeErrno = copied < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::uint64_t>(copied);
+    }
+    return true;
 }
 
 void AtomicFileWriter::Flush() {

@@ -27,6 +27,9 @@ public:
     // Refuses a read-only target, as writing it in place would.
     StoreError Open();
     void Write(std::string_view bytes) override;
+    // In the kernel, from file to file (copy_file_range): the bytes are copied once instead of being read out
+    // and written back.
+    bool CopyFromFile(int fd, std::uint64_t offset, std::uint64_t bytes) override;
     // The folder's sync makes the rename itself survive a power loss; a caller that replaces many files may
     // leave it to one SyncFolder at the end (a loss before then finds each file old or new, whole).
     enum class FolderSync { Now, Later };

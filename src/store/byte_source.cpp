@@ -202,11 +202,20 @@ bool LoadingFileSource::Skip(std::uint64_t n) {
 
 std::string_view LoadingFileSource::Peek(std::size_t wanted) {
     wanted = static_cast<std::size_t>(std::min<std::uint64_t>({wanted, kLargestPeek, Remaining()}));
+    const auto shown = [this](std::string_view bytes) {
+        return bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), Remaining())));
+    };
+    // Card after card lies in the part of a piece shown last time.
+    if (m_position >= m_shownFrom && m_position - m_shownFrom + wanted <= m_shown.size()) {
+        return shown(m_shown.substr(static_cast<std::size_t>(m_position - m_shownFrom)));
+    }
     // What cannot be read is simply not shown; the reads that follow report it.
     m_image.ReadUpTo(m_fd, m_position + wanted, m_size, m_readErrno);
     const std::string_view here = m_image.From(m_position);
     if (here.size() >= wanted) {
-        return here.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(here.size(), Remaining())));
+        m_shown = here;
+        m_shownFrom = m_position;
+        return shown(here);
     }
     const std::uint64_t held = std::min<std::uint64_t>(wanted, m_image.Size() - m_position);
     m_acrossPieces.resize(static_cast<std::size_t>(held));

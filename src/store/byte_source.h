@@ -65,6 +65,8 @@ public:
     std::uint64_t Position() const override { return m_position; }
     // A descriptor of the same open file, for reading it later at given offsets; -1 on failure (see errno).
     int DuplicateDescriptor() const;
+    // The open file, for reads at given offsets that leave this source's place alone.
+    int Descriptor() const { return m_fd; }
     // The system error of a failed read, 0 when the data simply ended.
     int ReadErrno() const { return m_readErrno; }
 
@@ -112,6 +114,9 @@ private:
     int m_fd = -1;
     std::uint64_t m_size = 0;
     std::uint64_t m_position = 0;
+    // The bytes of one piece that Peek showed last, from m_shownFrom on.
+    std::string_view m_shown;
+    std::uint64_t m_shownFrom = 0;
     std::string m_acrossPieces;
     int m_readErrno = 0;
 };

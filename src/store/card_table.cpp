@@ -53,8 +53,7 @@ void CardTable::AppendStored(std::string_view name, std::string_view address, St
     entry.addressLength = static_cast<std::uint32_t>(address.size());
     entry.contentCanonical = contentCanonical;
     entry.wholeCanonical = wholeCanonical;
-    m_text.append(name);
-    m_text.append(address);
+    m_text.append(name).append(address);
     m_entries.push_back(entry);
 }
 

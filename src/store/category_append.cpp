@@ -75,11 +75,13 @@ StoreError Copied(const std::filesystem::path& file, const Survey& survey, const
     fields.WriteString(kCategoryVersion);
     fields.WriteString(survey.categoryName);
     fields.WriteInt32(survey.count + 1);
-    if (!source.Skip(survey.recordsStart)) {
-        return StoreError::FromErrno(StoreErrorKind::CannotRead, file, source.ReadErrno());
-    }
-    if (!CopyRest(source, writer)) {
-        return StoreError::FromErrno(StoreErrorKind::CannotRead, file, source.ReadErrno());
+    if (!writer.CopyFromFile(source.Descriptor(), survey.recordsStart, source.Remaining() - survey.recordsStart)) {
+        if (!source.Skip(survey.recordsStart)) {
+            return StoreError::FromErrno(StoreErrorKind::CannotRead, file, source.ReadErrno());
+        }
+        if (!CopyRest(source, writer)) {
+            return StoreError::FromErrno(StoreErrorKind::CannotRead, file, source.ReadErrno());
+        }
     }
     fields.WriteString(card.name);
     fields.WriteString(card.content);

@@ -102,6 +102,12 @@ StoreError OpenFileContents::Read(StoredSpan span, std::string& content) const {
 }
 
 StoreError OpenFileContents::CopyTo(StoredSpan span, ByteSink& sink) const {
+    if (span.offset > m_size || span.bytes > m_size - span.offset) {
+        return Damaged(m_file, kBeyondTheEnd);
+    }
+    if (sink.CopyFromFile(m_fd, span.offset, span.bytes)) {
+        return {};
+    }
     std::string piece;
     for (std::uint64_t done = 0; done < span.bytes;) {
         const std::uint64_t take = std::min(kCopyPiece, span.bytes - done);

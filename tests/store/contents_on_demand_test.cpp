@@ -75,6 +75,9 @@ TEST(ContentsOnDemand, readAndWrittenBackAsEveryFieldDecoded) {
                 EXPECT_EQ(read.cards.At(i), decoded.cards.At(i)) << i;
             }
             EXPECT_EQ(Written(read), Written(decoded)) << "contents read";
+            // Into a file, unchanged cards are copied from file to file by the kernel.
+            ASSERT_FALSE(WriteCategoryFile(folder / "Qulan.002", read.name, read.cards));
+            EXPECT_EQ(ReadBytes(folder / "Qulan.002"), Written(decoded)) << "written to a file";
 
             Read changed(folder / "Qulan.001", mode);
             CardTable expected = decoded.cards;
