@@ -4,6 +4,8 @@
 #   cards of one 100,000-card category       against  cat of its file
 #   check of 400 files with 400,000 cards    against  LC_ALL=C grep -c -F x over the same files, to a pipe
 #   add of one card to the 100,000 cards     against  cp of the file and sync -f
+#   add of one card to 20,000 cards           against  the same for that file: the two ratios alike show that
+#                                                      adding grows with the category as copying it does
 #   search by content of the 400 files       against  LC_ALL=C grep -c -F of the same text, to a pipe
 #     (a text found nowhere, one in 1 % of the cards, one Chinese character), each result count checked
 # Usage: bench/cli_process_bench.sh [build/bin/quillet-cli]
@@ -16,6 +18,7 @@ trap 'rm -rf "$work"' EXIT
 python3 "$(dirname "$0")/make_store.py" "$work"
 
 big="$work/big/Qu_data/Qulan.001"
+medium="$work/medium/Qu_data/Qulan.001"
 many=("$work"/many/Qu_data/Qu*)
 
 # Microseconds from the shell's own clock, so no process but the measured one is started.
@@ -54,6 +57,8 @@ for ((i = 0; i < runs; i++)); do
     samples[grep]+="$(ms sh -c 'LC_ALL=C grep -c -F x "$@" | cat' sh "${many[@]}") "
     samples[add]+="$(ms sh -c "echo text | '$cli' --home '$work/big' add 0 大类别 'bench card $i'") "
     samples[cp]+="$(ms sh -c "cp '$big' '$work/copy' && sync -f '$work/copy'") "
+    samples[add20k]+="$(ms sh -c "echo text | '$cli' --home '$work/medium' add 0 大类别 'bench card $i'") "
+    samples[cp20k]+="$(ms sh -c "cp '$medium' '$work/copy' && sync -f '$work/copy'") "
 done
 
 report() {
@@ -67,6 +72,7 @@ report() {
 report "cards of 100,000 cards / cat of the file" cards cat 2.0
 report "check of 400 files, 400,000 cards / grep -c -F to a pipe" check grep 1.5
 report "add to 100,000 cards / cp + sync -f of the file" add cp 1.5
+report "add to 20,000 cards / cp + sync -f of the file" add20k cp20k 1.5
 for n in "${!search_texts[@]}"; do
     report "search by content, ${search_label[$n]} (${expected[${search_texts[$n]}]} cards) / grep -c -F" \
         "search$n" "grep$n" 1.5

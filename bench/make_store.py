@@ -3,6 +3,7 @@
 Usage: make_store.py ROOT
 
 ROOT/big/Qu_data:  one category of 100,000 cards
+ROOT/medium/Qu_data: one category of 20,000 cards
 ROOT/many/Qu_data: 400 categories of 1,000 cards each, spread over the four libraries
 
 Names are 10 to 30 common Chinese characters and a number; texts are a few hundred bytes of Chinese with
@@ -63,7 +64,7 @@ def category(name, cards, start, marked):
     return bytes(out)
 
 
-for home, files, cards in (('big', 1, 100000), ('many', 400, 1000)):
+for home, files, cards in (('big', 1, 100000), ('medium', 1, 20000), ('many', 400, 1000)):
     os.makedirs(f'{root}/{home}/Qu_data')
     for n in range(1, files + 1):
         prefix = ('Qulan.', 'Quuse.', 'Quown.', 'Quweb.')[(n - 1) % 4]
