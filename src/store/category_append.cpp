@@ -36,14 +36,14 @@ StoreError Surveyed(const std::filesystem::path& file, const std::string& name, 
     survey.canonical = survey.canonical && header == kCategoryHeader && version == kCategoryVersion &&
                        survey.count >= 0 && survey.count < std::numeric_limits<std::int32_t>::max();
     survey.recordsStart = reader.Position();
-    CardFields card;
-    for (std::int32_t i = 0; i < survey.count; ++i) {
-        if (!reader.ReadCardFields(card)) {
-            return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
-                              reader.Failure()};
-        }
+    const std::int32_t whole = reader.VisitCards(survey.count, [&](const CardFields& card) {
         survey.canonical = survey.canonical && card.wholeCanonical;
         survey.nameTaken = survey.nameTaken || card.name == name;
+        return true;
+    });
+    if (whole < survey.count) {
+        return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
+                          reader.Failure()};
     }
     // A rewrite drops whatever follows the last card; a copy would keep it.
     survey.canonical = survey.canonical && reader.Remaining() == 0;

@@ -86,48 +86,57 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
             // Names are a small part of a file; what is reserved and not used is never touched.
             cards.ReserveText(static_cast<std::size_t>(reader.Remaining() / 8));
         }
-        for (std::int32_t i = 0; i < count; ++i) {
-            bool whole = false;
-            if (contents) {
-                CardFields card;
-                whole = reader.ReadCardFields(card);
-                if (whole) {
-                    const StoredSpan record{card.recordStart, card.recordEnd - card.recordStart};
-                    used += kStoredCardMemory + card.name.size() + card.address.size() +
-                            (held == ContentsHeld::InMemory ? record.bytes : 0);
-                    const StoredSpan content{card.contentStart, card.contentEnd - card.contentStart};
-                    if (card.name.size() < kMaxStoredLength && card.address.size() < kMaxStoredLength) {
-                        cards.AppendStored(card.name, card.address, record, content, card.contentCanonical,
-                                           card.wholeCanonical);
-                    } else {
-                        // Too long to be kept in the table's own block; read whole instead.
-                        std::string text;
-                        if (StoreError error = contents->Read(content, text)) {
-                            return error;
-                        }
-                        used += text.size();
-                        cards.Append(CardRecord{std::string(card.name), std::move(text), std::string(card.address)});
+        // Each card costs what `used` counts; past the budget the last card read is given back.
+        const auto overBudget = [&] {
+            cards.RemoveAt(cards.Size() - 1);
+            target.cardCount = static_cast<std::int32_t>(cards.Size());
+            return StoreError{StoreErrorKind::Damaged, file,
+                              "卡片数量或大小超出了可用内存，只读出了前 " + std::to_string(cards.Size()) + " 张卡片"};
+        };
+        if (contents) {
+            StoreError error;
+            const std::int32_t whole = reader.VisitCards(count, [&](const CardFields& card) {
+                const StoredSpan record{card.recordStart, card.recordEnd - card.recordStart};
+                used += kStoredCardMemory + card.name.size() + card.address.size() +
+                        (held == ContentsHeld::InMemory ? record.bytes : 0);
+                const StoredSpan content{card.contentStart, card.contentEnd - card.contentStart};
+                if (card.name.size() < kMaxStoredLength && card.address.size() < kMaxStoredLength) {
+                    cards.AppendStored(card.name, card.address, record, content, card.contentCanonical,
+                                       card.wholeCanonical);
+                } else {
+                    // Too long to be kept in the table's own block; read whole instead.
+                    std::string text;
+                    if ((error = contents->Read(content, text))) {
+                        return false;
                     }
+                    used += text.size();
+                    cards.Append(CardRecord{std::string(card.name), std::move(text), std::string(card.address)});
                 }
-            } else {
-                CardRecord record;
-                whole = reader.ReadString(record.name) && reader.ReadString(record.content) &&
-                        reader.ReadString(record.address);
-                if (whole) {
-                    used += MemoryOf(record);
-                    cards.Append(std::move(record));
-                }
+                return used <= budget;
+            });
+            if (error) {
+                return error;
             }
-            if (!whole) {
+            if (used > budget) {
+                return overBudget();
+            }
+            if (whole < count) {
                 target.cardCount = static_cast<std::int32_t>(cards.Size());
                 return Damaged(file, reader);
             }
-            if (used > budget) {
-                cards.RemoveAt(cards.Size() - 1);
+            return {};
+        }
+        for (std::int32_t i = 0; i < count; ++i) {
+            CardRecord record;
+            if (!reader.ReadString(record.name) || !reader.ReadString(record.content) ||
+                !reader.ReadString(record.address)) {
                 target.cardCount = static_cast<std::int32_t>(cards.Size());
-                return StoreError{
-                    StoreErrorKind::Damaged, file,
-                    "卡片数量或大小超出了可用内存，只读出了前 " + std::to_string(cards.Size()) + " 张卡片"};
+                return Damaged(file, reader);
+            }
+            used += MemoryOf(record);
+            cards.Append(std::move(record));
+            if (used > budget) {
+                return overBudget();
             }
         }
     } catch (const std::bad_alloc&) {
@@ -182,15 +191,15 @@ StoreError ScanCategory(ByteSource& source, const std::filesystem::path& file, H
     if (StoreError error = ReadCategoryHeader(reader, file, check, categoryName, cardCount)) {
         return error;
     }
-    CardFields card;
-    for (std::int32_t i = 0; i < cardCount; ++i) {
-        if (!reader.ReadCardFields(card)) {
-            cardCount = i;
-            return Damaged(file, reader);
-        }
+    const std::int32_t whole = reader.VisitCards(cardCount, [&visit](const CardFields& card) {
         if (visit) {
             visit(card.name, card.address);
         }
+        return true;
+    });
+    if (whole < cardCount) {
+        cardCount = whole;
+        return Damaged(file, reader);
     }
     return {};
 }

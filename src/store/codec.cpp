@@ -232,31 +232,26 @@ private:
 
 // Appends ASCII bytes that `accept` takes and double-byte characters through the table; false (and `out` as it
 // was) at the first byte that is neither.
+// Converts into `to`, which has room for one and a half times the stored bytes and one more; returns the end of
+// what it wrote, or nullptr at the first byte that is neither an ASCII byte `accept` takes nor a double-byte
+// character in the table.
 template <class AcceptAscii>
-bool TableToUtf8(std::string_view stored, std::string& out, AcceptAscii&& accept) {
+char* TableToUtf8(std::string_view stored, char* to, AcceptAscii&& accept) {
     static_assert(std::endian::native == std::endian::little, "forms and pairs are read lowest byte first");
     const std::uint32_t* forms = DoubleByteTable::Get().Forms();
-    const std::size_t start = out.size();
-    // Two bytes never become more than three: the result fits in one allocation. Each character is written as
-    // four bytes, the last of which the next one overwrites; one byte more keeps the last inside.
-    out.resize(start + stored.size() * 3 / 2 + 1);
-    char* to = out.data() + start;
     const auto* from = reinterpret_cast<const unsigned char*>(stored.data());
     const auto* end = from + stored.size();
-    const auto refuse = [&] {
-        out.resize(start);
-        return false;
-    };
     while (end - from >= 2) {
         if (*from < 0x80) {
             if (!accept(*from)) {
-                return refuse();
+                return nullptr;
             }
             *to++ = static_cast<char>(*from++);
             continue;
         }
         std::uint16_t pair = 0;
         std::memcpy(&pair, from, 2);
+        // Each character is written as four bytes, the last of which the next one overwrites.
         const std::uint32_t form = forms[pair];
         std::memcpy(to, &form, 4);
         from += 2;
@@ -267,18 +262,39 @@ bool TableToUtf8(std::string_view stored, std::string& out, AcceptAscii&& accept
             continue;
         }
         if (form == 0) {
-            return refuse();
+            return nullptr;
         }
         to += form >> 24;
     }
     if (from < end) {
         if (*from >= 0x80 || !accept(*from)) {
-            return refuse();
+            return nullptr;
         }
         *to++ = static_cast<char>(*from);
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
-    return true;
+    return to;
+}
+
+// Appends ASCII bytes that `accept` takes and double-byte characters through the table; false (and `out` as it
+// was) at the first byte that is neither.
+template <class AcceptAscii>
+bool TableToUtf8(std::string_view stored, std::string& out, AcceptAscii&& accept) {
+    // Two bytes never become more than three, and the last character's fourth byte needs one more.
+    const std::size_t room = stored.size() * 3 / 2 + 1;
+    // A name converts on the stack and is appended in one piece; the string is not first filled with zeros.
+    char names[1024];
+    if (room <= sizeof names) {
+        const char* end = TableToUtf8(stored, names, accept);
+        if (end) {
+            out.append(names, static_cast<std::size_t>(end - names));
+        }
+        return end != nullptr;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    const char* end = TableToUtf8(stored, out.data() + start, accept);
+    out.resize(end ? static_cast<std::size_t>(end - out.data()) : start);
+    return end != nullptr;
 }
 
 bool TableToUtf8(std::string_view stored, std::string& out) {

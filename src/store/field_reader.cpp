@@ -68,21 +68,27 @@ Parsed ParseString(std::string_view bytes, std::size_t& at, std::string_view* vi
     return Parsed::Whole;
 }
 
-// A whole card at the front of `bytes`, offsets from there; `at` ends behind it.
-Parsed ParseCard(std::string_view bytes, std::size_t& at, CardFields& card) {
-    at = 0;
+// A whole card in `bytes` from `at` on, which then ends behind it; `base` is where `bytes` start in the source.
+// `at` moves only for a whole card.
+Parsed ParseCard(std::string_view bytes, std::size_t& at, std::uint64_t base, CardFields& card) {
+    std::size_t end = at;
+    card.recordStart = base + at;
     card.contentCanonical = true;
     bool canonical = true;
-    Parsed parsed = ParseString(bytes, at, &card.name, canonical);
-    card.contentStart = at;
+    Parsed parsed = ParseString(bytes, end, &card.name, canonical);
+    card.contentStart = base + end;
     if (parsed == Parsed::Whole) {
-        parsed = ParseString(bytes, at, nullptr, card.contentCanonical);
+        parsed = ParseString(bytes, end, nullptr, card.contentCanonical);
     }
-    card.contentEnd = at;
+    card.contentEnd = base + end;
     if (parsed == Parsed::Whole) {
-        parsed = ParseString(bytes, at, &card.address, canonical);
+        parsed = ParseString(bytes, end, &card.address, canonical);
     }
-    card.wholeCanonical = canonical && card.contentCanonical;
+    if (parsed == Parsed::Whole) {
+        card.recordEnd = base + end;
+        card.wholeCanonical = canonical && card.contentCanonical;
+        at = end;
+    }
     return parsed;
 }
 
@@ -246,6 +252,14 @@ bool FieldReader::SkipString(bool* canonical) {
     return true;
 }
 
+std::string_view FieldReader::BufferedCards() { return Failed() ? std::string_view() : m_source.Peek(kCardWindow); }
+
+bool FieldReader::ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card) const {
+    return ParseCard(buffered, at, m_source.Position(), card) == Parsed::Whole;
+}
+
+void FieldReader::PassBufferedCards(std::size_t bytes) { m_source.Skip(bytes); }
+
 bool FieldReader::ReadCardFields(CardFields& card) {
     if (Failed()) {
         return false;
@@ -254,13 +268,9 @@ bool FieldReader::ReadCardFields(CardFields& card) {
     for (const std::size_t wanted : {kCardWindow, kLargestCardWindow}) {
         const std::string_view window = m_source.Peek(wanted);
         std::size_t at = 0;
-        const Parsed parsed = ParseCard(window, at, card);
+        const Parsed parsed = ParseCard(window, at, start, card);
         if (parsed == Parsed::Whole) {
             m_source.Skip(at);
-            card.recordStart = start;
-            card.contentStart += start;
-            card.contentEnd += start;
-            card.recordEnd = start + at;
             return true;
         }
         if (parsed == Parsed::FieldByField || window.size() < wanted || window.size() == m_source.Remaining()) {

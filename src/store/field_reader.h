@@ -45,6 +45,39 @@ public:
     // The three fields of a card, the content passed over. A card the source holds in memory is read there in
     // one step; long or 16-bit fields field by field.
     bool ReadCardFields(CardFields& card);
+    // `count` cards one after another, each passed to `visit`, which returns false to stop after it. Returns how
+    // many were visited; fewer than `count` without a stop means a card was not whole (see Failure()). Cards
+    // that lie in what the source holds in memory are taken from there in one run, without a call on the
+    // source for each.
+    template <class Visit>
+    std::int32_t VisitCards(std::int32_t count, Visit&& visit) {
+        std::int32_t done = 0;
+        CardFields card;
+        while (done < count) {
+            const std::string_view buffered = BufferedCards();
+            std::size_t at = 0;
+            bool stopped = false;
+            while (done < count && !stopped && ParseBufferedCard(buffered, at, card)) {
+                ++done;
+                stopped = !visit(static_cast<const CardFields&>(card));
+            }
+            PassBufferedCards(at);
+            if (stopped) {
+                break;
+            }
+            if (at == 0 && done < count) {
+                // Longer than the buffer, in 16-bit characters, or cut short.
+                if (!ReadCardFields(card)) {
+                    break;
+                }
+                ++done;
+                if (!visit(static_cast<const CardFields&>(card))) {
+                    break;
+                }
+            }
+        }
+        return done;
+    }
 
     bool Failed() const { return !m_failure.empty(); }
     // The failure came from the device, not from the data: the file is not damaged, it could not be read.
@@ -55,6 +88,12 @@ public:
     std::uint64_t Remaining() const { return m_source.Remaining(); }
 
 private:
+    // What the source holds in memory from here on, for VisitCards; a whole card in it from `at` on, the views
+    // into it; and passing over the bytes of the cards taken from it.
+    std::string_view BufferedCards();
+    bool ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card) const;
+    void PassBufferedCards(std::size_t bytes);
+
     bool ReadLength(std::uint64_t& length, bool& wide);
     // The whole prefix of a string: its length in bytes as stored, checked against what is left.
     bool ReadPrefix(std::uint64_t& bytes, bool& wide, bool* canonical);
