@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process figures of quillet-cli on a large store, each next to a baseline measured in the same run,
-# interleaved, as medians of several runs:
+# interleaved, as medians of several runs (started and timed by time_commands.py, which adds no process):
 #   cards of one 100,000-card category       against  cat of its file
 #   check of 400 files with 400,000 cards    against  LC_ALL=C grep -c -F x over the same files, to a pipe
 #   add of one card to the 100,000 cards     against  cp of the file and sync -f
@@ -21,16 +21,6 @@ big="$work/big/Qu_data/Qulan.001"
 medium="$work/medium/Qu_data/Qulan.001"
 many=("$work"/many/Qu_data/Qu*)
 
-# Microseconds from the shell's own clock, so no process but the measured one is started.
-ms() {
-    local start end
-    start=${EPOCHREALTIME/./}
-    "$@" >/dev/null 2>&1 || true
-    end=${EPOCHREALTIME/./}
-    echo $((end - start))
-}
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-
 # The texts to search and how many cards hold each, as the generator counted them.
 declare -A expected
 while IFS=$'\t' read -r text count; do expected[$text]=$count; done <"$work/expected"
@@ -44,30 +34,37 @@ for text in "${search_texts[@]}"; do
     fi
 done
 
-declare -A samples
-for ((i = 0; i < runs; i++)); do
-    for n in "${!search_texts[@]}"; do
-        text=${search_texts[$n]}
-        samples[search$n]+="$(ms sh -c "'$cli' --home '$work/many' search '$text' --by content | cat") "
-        samples[grep$n]+="$(ms sh -c 'LC_ALL=C grep -c -F "$0" "$@" | cat' "$text" "${many[@]}") "
-    done
-    samples[cards]+="$(ms "$cli" --home "$work/big" cards 0 大类别) "
-    samples[cat]+="$(ms cat "$big") "
-    samples[check]+="$(ms "$cli" --home "$work/many" check) "
-    samples[grep]+="$(ms sh -c 'LC_ALL=C grep -c -F x "$@" | cat' sh "${many[@]}") "
-    samples[add]+="$(ms sh -c "echo text | '$cli' --home '$work/big' add 0 大类别 'bench card $i'") "
-    samples[cp]+="$(ms sh -c "cp '$big' '$work/copy' && sync -f '$work/copy'") "
-    samples[add20k]+="$(ms sh -c "echo text | '$cli' --home '$work/medium' add 0 大类别 'bench card $i'") "
-    samples[cp20k]+="$(ms sh -c "cp '$medium' '$work/copy' && sync -f '$work/copy'") "
+# Every command by name, all timed in one interleaved series (see time_commands.py).
+names=()
+commands=()
+measure() {
+    names+=("$1")
+    commands+=("$2")
+}
+for n in "${!search_texts[@]}"; do
+    text=${search_texts[$n]}
+    measure "search$n" "sh -c \"'$cli' --home '$work/many' search '$text' --by content | cat\""
+    measure "grep$n" "sh -c 'LC_ALL=C grep -c -F \"\$0\" \"\$@\" | cat' '$text' ${many[*]}"
+done
+measure cards "'$cli' --home '$work/big' cards 0 大类别"
+measure cat "cat '$big'"
+measure check "'$cli' --home '$work/many' check"
+measure grep "sh -c 'LC_ALL=C grep -c -F x \"\$@\" | cat' sh ${many[*]}"
+measure add "sh -c \"echo text | '$cli' --home '$work/big' add 0 大类别 'bench card {run}'\""
+measure cp "sh -c \"cp '$big' '$work/copy' && sync -f '$work/copy'\""
+measure add20k "sh -c \"echo text | '$cli' --home '$work/medium' add 0 大类别 'bench card {run}'\""
+measure cp20k "sh -c \"cp '$medium' '$work/copy' && sync -f '$work/copy'\""
+
+declare -A median
+mapfile -t medians < <(python3 "$(dirname "$0")/time_commands.py" "$runs" "${commands[@]}")
+for i in "${!names[@]}"; do
+    median[${names[$i]}]=${medians[$i]}
 done
 
 report() {
     local what=$1 measured=$2 baseline=$3 goal=$4
-    local m b
-    m=$(tr ' ' '\n' <<<"${samples[$measured]}" | grep . | median)
-    b=$(tr ' ' '\n' <<<"${samples[$baseline]}" | grep . | median)
-    awk -v w="$what" -v m="$m" -v b="$b" -v g="$goal" \
-        'BEGIN {printf "ratio %-58s %6.1f ms / %6.1f ms = %.2f (goal at most %s)\n", w, m / 1000, b / 1000, m / b, g}'
+    awk -v w="$what" -v m="${median[$measured]}" -v b="${median[$baseline]}" -v g="$goal" \
+        'BEGIN {printf "ratio %-58s %6.1f ms / %6.1f ms = %.2f (goal at most %s)\n", w, m, b, m / b, g}'
 }
 report "cards of 100,000 cards / cat of the file" cards cat 2.0
 report "check of 400 files, 400,000 cards / grep -c -F to a pipe" check grep 1.5

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "double_byte_forms.h"
+
 namespace quillet {
 namespace {
 
@@ -161,84 +163,14 @@ Converter& ConverterFor(Direction direction) {
     return converters[static_cast<int>(direction)];
 }
 
-// The double-byte characters of code page 936, decoded once with the converter and kept in their UTF-8 form:
-// most stored text is ASCII and these, and a table lookup costs far less than a converter call for every name
-// of a long list.
-class DoubleByteTable final {
-public:
-    static const DoubleByteTable& Get() {
-        static const DoubleByteTable table;
-        return table;
-    }
-
-    // Each character's UTF-8 bytes from the lowest up, and their number in the top byte, found by the two bytes
-    // read as one little-endian number; 0 when they are not one character of code page 936. Every pair has its
-    // place, so a lookup needs no range checks. Taken from the caller's copy of Forms(): a loop that writes bytes
-    // would otherwise load the table's address again after every byte it writes.
-    const std::uint32_t* Forms() const { return m_forms.data(); }
-
-private:
-    static constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE, kFirstTrail = 0x40, kLastTrail = 0xFE;
-
-    DoubleByteTable() : m_forms(256 * 256, 0) {
-        Converter toUtf16("UTF-16LE", "CP936");
-        std::string codes;
-        std::string units;
-        for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
-            // No trail byte 0x7F is a character: each row is two runs, each converted in one call when it holds
-            // no gap, code by code otherwise.
-            for (const auto& [first, last] : {std::pair{kFirstTrail, 0x7Eu}, std::pair{0x80u, kLastTrail}}) {
-                codes.clear();
-                for (unsigned trail = first; trail <= last; ++trail) {
-                    codes += static_cast<char>(lead);
-                    codes += static_cast<char>(trail);
-                }
-                units.clear();
-                if (toUtf16.ConvertWhole(codes, units) && units.size() == codes.size()) {
-                    for (unsigned trail = first; trail <= last; ++trail) {
-                        Store(lead, trail, std::string_view(units).substr(2 * (trail - first), 2));
-                    }
-                    continue;
-                }
-                for (unsigned trail = first; trail <= last; ++trail) {
-                    units.clear();
-                    if (toUtf16.ConvertWhole(std::string_view(codes).substr(2 * (trail - first), 2), units) &&
-                        units.size() == 2) {
-                        Store(lead, trail, units);
-                    }
-                }
-            }
-        }
-    }
-
-    void Store(unsigned lead, unsigned trail, std::string_view unit) {
-        const unsigned c = static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8;
-        // Only characters from U+00A0 on, never a surrogate: then nothing the table gives is a control character
-        // or ASCII, which callers that check the ASCII bytes of a text rely on.
-        if (c < 0xA0 || (c >= 0xD800 && c <= 0xDFFF)) {
-            return;
-        }
-        std::uint32_t form = 0;
-        if (c < 0x800) {
-            form = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
-        } else {
-            form = (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
-        }
-        m_forms[lead | trail << 8] = form;
-    }
-
-    std::vector<std::uint32_t> m_forms;
-};
-
-// Appends ASCII bytes that `accept` takes and double-byte characters through the table; false (and `out` as it
-// was) at the first byte that is neither.
 // Converts into `to`, which has room for one and a half times the stored bytes and one more; returns the end of
 // what it wrote, or nullptr at the first byte that is neither an ASCII byte `accept` takes nor a double-byte
 // character in the table.
 template <class AcceptAscii>
 char* TableToUtf8(std::string_view stored, char* to, AcceptAscii&& accept) {
     static_assert(std::endian::native == std::endian::little, "forms and pairs are read lowest byte first");
-    const std::uint32_t* forms = DoubleByteTable::Get().Forms();
+    // A copy of the table's address: a loop that writes bytes would otherwise load it again after every byte.
+    const std::uint32_t* forms = kDoubleByteForms;
     const auto* from = reinterpret_cast<const unsigned char*>(stored.data());
     const auto* end = from + stored.size();
     while (end - from >= 2) {
