@@ -24,9 +24,9 @@ echo "== the search engine and the search dialog under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_TSAN=ON -DQUILLET_BENCH=OFF \
     -DQUILLET_WERROR=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target store_tests search_dialog_test
-TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/store_tests --gtest_brief=1 \
-    --gtest_filter='CardSearch*:TextSearch*:SearchResults*'
-TSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen build-tsan/bin/search_dialog_test -silent
+export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+build-tsan/bin/store_tests --gtest_brief=1 --gtest_filter='CardSearch*:TextSearch*:SearchResults*'
+QT_QPA_PLATFORM=offscreen build-tsan/bin/search_dialog_test -silent
 
 echo "== fuzz targets, briefly"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_FUZZ=ON \
