@@ -50,22 +50,20 @@ bool MemorySource::Read(char* dst, std::size_t n) {
     return true;
 }
 
-FileSource::~FileSource() {
+OpenedFileSource::~OpenedFileSource() {
     if (m_fd >= 0) {
         ::close(m_fd);
     }
 }
 
-namespace {
-
-// Opened without blocking, then checked: a FIFO or device named like one of our files must not hang us.
-StoreError OpenRegularFile(const std::filesystem::path& file, int& fd, std::uint64_t& size) {
-    fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+StoreError OpenedFileSource::Open(const std::filesystem::path& file) {
+    // Opened without blocking, then checked: a FIFO or device named like one of our files must not hang us.
+    m_fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) {
         return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(m_fd, &info) != 0) {
         return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
     }
     if (S_ISDIR(info.st_mode)) {
@@ -74,14 +72,10 @@ StoreError OpenRegularFile(const std::filesystem::path& file, int& fd, std::uint
     if (!S_ISREG(info.st_mode)) {
         return StoreError{StoreErrorKind::CannotOpen, file, "这不是普通文件"};
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size = static_cast<std::uint64_t>(info.st_size);
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    m_size = static_cast<std::uint64_t>(info.st_size);
     return {};
 }
-
-}  // namespace
-
-StoreError FileSource::Open(const std::filesystem::path& file) { return OpenRegularFile(file, m_fd, m_size); }
 
 int FileSource::DuplicateDescriptor() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
 
@@ -171,14 +165,6 @@ std::string_view FileSource::Peek(std::size_t wanted) {
     // A file grown since it was opened shows no more than it had then.
     return {m_buffer.get() + m_bufferPos, static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), Remaining()))};
 }
-
-LoadingFileSource::~LoadingFileSource() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
-
-StoreError LoadingFileSource::Open(const std::filesystem::path& file) { return OpenRegularFile(file, m_fd, m_size); }
 
 bool LoadingFileSource::Read(char* dst, std::size_t n) {
     if (n > Remaining() || !m_image.ReadUpTo(m_fd, m_position + n, m_size, m_readErrno)) {

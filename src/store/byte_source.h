@@ -47,28 +47,42 @@ private:
     std::size_t m_position = 0;
 };
 
-// A file read through a small buffer: memory stays flat however large the file.
-class FileSource final : public ByteSource {
+// A regular file opened for reading, and where in it the reading is: what the two file sources share.
+class OpenedFileSource : public ByteSource {
 public:
-    FileSource() = default;
-    ~FileSource() override;
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    ~OpenedFileSource() override;
+    OpenedFileSource(const OpenedFileSource&) = delete;
+    OpenedFileSource& operator=(const OpenedFileSource&) = delete;
 
+    // Refuses anything but a regular file, without hanging on a FIFO or device of that name.
     StoreError Open(const std::filesystem::path& file);
+    std::uint64_t Remaining() const override { return m_size - m_position; }
+    std::uint64_t Position() const override { return m_position; }
+    // The system error of a failed read, 0 when the data simply ended.
+    int ReadErrno() const { return m_readErrno; }
+
+protected:
+    OpenedFileSource() = default;
+
+    int m_fd = -1;
+    // The size when it was opened: a file grown since shows no more than it had then.
+    std::uint64_t m_size = 0;
+    std::uint64_t m_position = 0;
+    int m_readErrno = 0;
+};
+
+// A file read through a small buffer: memory stays flat however large the file.
+class FileSource final : public OpenedFileSource {
+public:
     bool Read(char* dst, std::size_t n) override;
     // What is buffered is passed over in place; the rest by moving the file position.
     bool Skip(std::uint64_t n) override;
     // Tops the buffer up when it holds fewer than `wanted` bytes; at most the buffer's size is shown.
     std::string_view Peek(std::size_t wanted) override;
-    std::uint64_t Remaining() const override { return m_size - m_position; }
-    std::uint64_t Position() const override { return m_position; }
     // A descriptor of the same open file, for reading it later at given offsets; -1 on failure (see errno).
     int DuplicateDescriptor() const;
     // The open file, for reads at given offsets that leave this source's place alone.
     int Descriptor() const { return m_fd; }
-    // The system error of a failed read, 0 when the data simply ended.
-    int ReadErrno() const { return m_readErrno; }
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -77,48 +91,32 @@ private:
     // Appends to the buffer after its last byte; false on a read error or at the end of the file.
     bool Fill();
 
-    int m_fd = -1;
-    std::uint64_t m_size = 0;
-    std::uint64_t m_position = 0;
     // Allocated at the first read, never cleared: a refill overwrites only what it reads.
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_bufferPos = 0;
     std::size_t m_bufferEnd = 0;
-    int m_readErrno = 0;
 };
 
 // A file read whole into a FileImage as it is parsed: whatever is read, passed over or looked at stays there, so
 // the cards' contents can be taken from memory later without reading the file again.
-class LoadingFileSource final : public ByteSource {
+class LoadingFileSource final : public OpenedFileSource {
 public:
     explicit LoadingFileSource(FileImage& image) : m_image(image) {}
-    ~LoadingFileSource() override;
-    LoadingFileSource(const LoadingFileSource&) = delete;
-    LoadingFileSource& operator=(const LoadingFileSource&) = delete;
 
-    StoreError Open(const std::filesystem::path& file);
     bool Read(char* dst, std::size_t n) override;
     bool Skip(std::uint64_t n) override;
     // Shows what the image holds from here to the end of its piece; bytes that run across into the next piece
     // are copied together, at most FileSource's buffer size of them.
     std::string_view Peek(std::size_t wanted) override;
-    std::uint64_t Remaining() const override { return m_size - m_position; }
-    std::uint64_t Position() const override { return m_position; }
-    // The system error of a failed read, 0 when the data simply ended.
-    int ReadErrno() const { return m_readErrno; }
 
 private:
     static constexpr std::size_t kLargestPeek = 64 * 1024;
 
     FileImage& m_image;
-    int m_fd = -1;
-    std::uint64_t m_size = 0;
-    std::uint64_t m_position = 0;
     // The bytes of one piece that Peek showed last, from m_shownFrom on.
     std::string_view m_shown;
     std::uint64_t m_shownFrom = 0;
     std::string m_acrossPieces;
-    int m_readErrno = 0;
 };
 
 // Copies what is left of the source to the sink in large pieces; false on a read error (see ReadErrno).
