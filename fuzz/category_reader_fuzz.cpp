@@ -64,11 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     // From a file, with the contents left in it or held in memory, the same cards and the same failure.
-    static const std::string file = [] {
-        char pattern[] = "/tmp/category-fuzz-XXXXXX";
-        ::close(::mkstemp(pattern));
-        return std::string(pattern);
-    }();
+    static const struct ScratchFile {
+        ScratchFile() {
+            char pattern[] = "/tmp/category-fuzz-XXXXXX";
+            ::close(::mkstemp(pattern));
+            path = pattern;
+        }
+        ~ScratchFile() { ::unlink(path.c_str()); }
+        std::string path;
+    } scratch;
+    const std::string& file = scratch.path;
     if (FILE* out = std::fopen(file.c_str(), "wb")) {
         std::fwrite(data, 1, size, out);
         std::fclose(out);
