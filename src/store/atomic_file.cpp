@@ -90,12 +90,14 @@ void AtomicFileWriter::Write(std::string_view bytes) {
     if (m_fd < 0 || m_writeErrno != 0) {
         return;
     }
+    // A large piece goes to the file as it is, after what is buffered, without being copied into the buffer.
+    if (bytes.size() >= kDirectBytes) {
+        Flush();
+        WriteOut(bytes);
+        return;
+    }
     if (m_buffer.size() + bytes.size() > kBufferSize) {
         Flush();
-        if (bytes.size() >= kBufferSize) {
-            WriteOut(bytes);
-            return;
-        }
     }
     m_buffer.append(bytes);
 }

@@ -44,6 +44,7 @@ private:
     void Discard();
 
     static constexpr std::size_t kBufferSize = 1024 * 1024;
+    static constexpr std::size_t kDirectBytes = 64 * 1024;
 
     std::filesystem::path m_target;
     Target m_kind;

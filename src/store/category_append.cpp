@@ -12,41 +12,98 @@
 namespace quillet {
 namespace {
 
-struct Survey {
-    std::string categoryName;
-    std::int32_t count = 0;
-    std::uint64_t recordsStart = 0;
+// Passes on what it reads from another source, and also writes every byte it passes over to a sink: the old
+// records reach the new file in the same pass that looks through them.
+class CopyingSource final : public ByteSource {
+public:
+    CopyingSource(ByteSource& source, ByteSink& copy) : m_source(source), m_copy(copy) {}
+
+    bool Read(char* dst, std::size_t n) override {
+        if (!m_source.Read(dst, n)) {
+            return false;
+        }
+        m_copy.Write(std::string_view(dst, n));
+        return true;
+    }
+    // Through the source's buffer, never by seeking past bytes the copy needs.
+    bool Skip(std::uint64_t n) override {
+        while (n > 0) {
+            const std::string_view held = m_source.Peek(static_cast<std::size_t>(std::min<std::uint64_t>(n, kStep)));
+            if (held.empty()) {
+                return false;
+            }
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, held.size()));
+            m_copy.Write(held.substr(0, take));
+            m_source.Skip(take);
+            n -= take;
+        }
+        return true;
+    }
+    std::string_view Peek(std::size_t wanted) override { return m_source.Peek(wanted); }
+    std::uint64_t Remaining() const override { return m_source.Remaining(); }
+    std::uint64_t Position() const override { return m_source.Position(); }
+
+private:
+    static constexpr std::size_t kStep = 64 * 1024;
+
+    ByteSource& m_source;
+    ByteSink& m_copy;
+};
+
+StoreError Failed(const std::filesystem::path& file, const FieldReader& reader) {
+    return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
+                      reader.Failure()};
+}
+
+// What one pass over the file found, and whether the new file it wrote on the way is the one to keep.
+struct Pass {
     bool canonical = true;
     bool nameTaken = false;
 };
 
-StoreError Surveyed(const std::filesystem::path& file, const std::string& name, Survey& survey) {
+// Writes the new file while looking through the old one: a fresh header with one card more, the old records as
+// they are, the card at the end. Not committed: the caller keeps it only when the old file was in the writer's
+// own form and the name is free.
+StoreError CopiedWithCard(const std::filesystem::path& file, const CardRecord& card, AtomicFileWriter& writer,
+                          Pass& pass) {
     FileSource source;
     if (StoreError error = source.Open(file)) {
         return error;
     }
-    FieldReader reader(source);
-    std::string header;
+    FieldReader header(source);
+    std::string headerText;
     std::string version;
-    if (!reader.ReadString(header, &survey.canonical) || !reader.ReadString(version, &survey.canonical) ||
-        !reader.ReadString(survey.categoryName, &survey.canonical) || !reader.ReadInt32(survey.count)) {
-        return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
-                          reader.Failure()};
+    std::string categoryName;
+    std::int32_t count = 0;
+    if (!header.ReadString(headerText, &pass.canonical) || !header.ReadString(version, &pass.canonical) ||
+        !header.ReadString(categoryName, &pass.canonical) || !header.ReadInt32(count)) {
+        return Failed(file, header);
     }
-    survey.canonical = survey.canonical && header == kCategoryHeader && version == kCategoryVersion &&
-                       survey.count >= 0 && survey.count < std::numeric_limits<std::int32_t>::max();
-    survey.recordsStart = reader.Position();
-    const std::int32_t whole = reader.VisitCards(survey.count, [&](const CardFields& card) {
-        survey.canonical = survey.canonical && card.wholeCanonical;
-        survey.nameTaken = survey.nameTaken || card.name == name;
+    pass.canonical = pass.canonical && headerText == kCategoryHeader && version == kCategoryVersion && count >= 0 &&
+                     count < std::numeric_limits<std::int32_t>::max();
+    // A file in another form is only looked through, for the name: it is rewritten whole afterwards.
+    FieldWriter fields(writer);
+    if (pass.canonical) {
+        fields.WriteString(kCategoryHeader);
+        fields.WriteString(kCategoryVersion);
+        fields.WriteString(categoryName);
+        fields.WriteInt32(count + 1);
+    }
+    CopyingSource copying(source, writer);
+    FieldReader reader(pass.canonical ? static_cast<ByteSource&>(copying) : source);
+    const std::int32_t whole = reader.VisitCards(count, [&](const CardFields& old) {
+        pass.canonical = pass.canonical && old.wholeCanonical;
+        pass.nameTaken = pass.nameTaken || old.name == card.name;
         return true;
     });
-    if (whole < survey.count) {
-        return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
-                          reader.Failure()};
+    if (whole < count) {
+        return Failed(file, reader);
     }
     // A rewrite drops whatever follows the last card; a copy would keep it.
-    survey.canonical = survey.canonical && reader.Remaining() == 0;
+    pass.canonical = pass.canonical && reader.Remaining() == 0;
+    fields.WriteString(card.name);
+    fields.WriteString(card.content);
+    fields.WriteString(card.address);
     return {};
 }
 
@@ -61,34 +118,6 @@ StoreError Rewritten(const std::filesystem::path& file, const CardRecord& card) 
     return WriteCategoryFile(file, name, cards);
 }
 
-StoreError Copied(const std::filesystem::path& file, const Survey& survey, const CardRecord& card) {
-    FileSource source;
-    if (StoreError error = source.Open(file)) {
-        return error;
-    }
-    AtomicFileWriter writer(file);
-    if (StoreError error = writer.Open()) {
-        return error;
-    }
-    FieldWriter fields(writer);
-    fields.WriteString(kCategoryHeader);
-    fields.WriteString(kCategoryVersion);
-    fields.WriteString(survey.categoryName);
-    fields.WriteInt32(survey.count + 1);
-    if (!writer.CopyFromFile(source.Descriptor(), survey.recordsStart, source.Remaining() - survey.recordsStart)) {
-        if (!source.Skip(survey.recordsStart)) {
-            return StoreError::FromErrno(StoreErrorKind::CannotRead, file, source.ReadErrno());
-        }
-        if (!CopyRest(source, writer)) {
-            return StoreError::FromErrno(StoreErrorKind::CannotRead, file, source.ReadErrno());
-        }
-    }
-    fields.WriteString(card.name);
-    fields.WriteString(card.content);
-    fields.WriteString(card.address);
-    return writer.Commit();
-}
-
 }  // namespace
 
 AppendResult AppendCardToFile(const std::filesystem::path& file, const CardRecord& card) {
@@ -96,14 +125,19 @@ AppendResult AppendCardToFile(const std::filesystem::path& file, const CardRecor
     if (card.name.size() > kMax || card.content.size() > kMax || card.address.size() > kMax) {
         return {StoreError{StoreErrorKind::CannotWrite, file, "资料太大，无法保存"}};
     }
-    Survey survey;
-    if (StoreError error = Surveyed(file, card.name, survey)) {
+    AtomicFileWriter writer(file);
+    if (StoreError error = writer.Open()) {
         return {error};
     }
-    if (survey.nameTaken) {
+    Pass pass;
+    if (StoreError error = CopiedWithCard(file, card, writer, pass)) {
+        return {error};
+    }
+    // The new file is given up unless kept: nothing is written for a name that is taken.
+    if (pass.nameTaken) {
         return {{}, true};
     }
-    return {survey.canonical ? Copied(file, survey, card) : Rewritten(file, card)};
+    return {pass.canonical ? writer.Commit() : Rewritten(file, card)};
 }
 
 }  // namespace quillet

@@ -66,12 +66,17 @@ TEST(CategoryAppend, writesWhatAFullRewriteWrites_inEveryForm) {
 
 TEST(CategoryAppend, takenNameAndDamage_writeNothing) {
     test::TestFolder folder;
-    const std::string bytes = CategoryBytes("cat", {{"a", "1", ""}, {"b", "2", ""}});
-    WriteBytes(folder / "Qulan.001", bytes);
-    const AppendResult taken = AppendCardToFile(folder / "Qulan.001", {"b", "other", ""});
-    EXPECT_TRUE(taken.nameTaken);
-    EXPECT_FALSE(taken.error);
-    EXPECT_EQ(ReadBytes(folder / "Qulan.001"), bytes);
+    const std::vector<CardRecord> cards = {{"a", "1", ""}, {"b", "2", ""}};
+    const std::string bytes = CategoryBytes("cat", cards);
+    // Copied on the way or to be rewritten whole: either way a taken name leaves the file and the folder alone.
+    for (const std::string& form : {bytes, CategoryBytes("cat", cards, "SomethingElse")}) {
+        WriteBytes(folder / "Qulan.001", form);
+        const AppendResult taken = AppendCardToFile(folder / "Qulan.001", {"b", "other", ""});
+        EXPECT_TRUE(taken.nameTaken);
+        EXPECT_FALSE(taken.error);
+        EXPECT_EQ(ReadBytes(folder / "Qulan.001"), form);
+        EXPECT_EQ(test::FileNames(folder.Path()), std::vector<std::string>{"Qulan.001"});
+    }
 
     WriteBytes(folder / "Qulan.001", bytes.substr(0, bytes.size() - 2));
     EXPECT_EQ(AppendCardToFile(folder / "Qulan.001", {"c", "", ""}).error.kind, StoreErrorKind::Damaged);
