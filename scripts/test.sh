@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the plain build with warnings as errors,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded search under
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded search and loading under
 # ThreadSanitizer, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,12 +20,13 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-echo "== the search engine and the search dialog under ThreadSanitizer"
+echo "== the search engine, the search dialog and the loading of large categories under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_TSAN=ON -DQUILLET_BENCH=OFF \
     -DQUILLET_WERROR=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target store_tests search_dialog_test
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
-build-tsan/bin/store_tests --gtest_brief=1 --gtest_filter='CardSearch*:TextSearch*:SearchResults*'
+build-tsan/bin/store_tests --gtest_brief=1 \
+    --gtest_filter='CardSearch*:TextSearch*:SearchResults*:ContentsOnDemand*:HostileFiles*:CategoryFile*'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/search_dialog_test -silent
 
 echo "== fuzz targets, briefly"

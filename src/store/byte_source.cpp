@@ -166,8 +166,21 @@ std::string_view FileSource::Peek(std::size_t wanted) {
     return {m_buffer.get() + m_bufferPos, static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), Remaining()))};
 }
 
+LoadingFileSource::~LoadingFileSource() {
+    // The loading reads the descriptor, which closes after this.
+    m_image.StopLoading();
+}
+
+bool LoadingFileSource::Held(std::uint64_t end) {
+    if (!m_loading) {
+        m_image.Load(m_fd, m_size);
+        m_loading = true;
+    }
+    return m_image.WaitFor(end, m_readErrno);
+}
+
 bool LoadingFileSource::Read(char* dst, std::size_t n) {
-    if (n > Remaining() || !m_image.ReadUpTo(m_fd, m_position + n, m_size, m_readErrno)) {
+    if (n > Remaining() || !Held(m_position + n)) {
         return false;
     }
     m_image.ForEachPiece(m_position, n, [&dst](std::string_view piece) {
@@ -179,7 +192,7 @@ bool LoadingFileSource::Read(char* dst, std::size_t n) {
 }
 
 bool LoadingFileSource::Skip(std::uint64_t n) {
-    if (n > Remaining() || !m_image.ReadUpTo(m_fd, m_position + n, m_size, m_readErrno)) {
+    if (n > Remaining() || !Held(m_position + n)) {
         return false;
     }
     m_position += n;
@@ -196,7 +209,7 @@ std::string_view LoadingFileSource::Peek(std::size_t wanted) {
         return shown(m_shown.substr(static_cast<std::size_t>(m_position - m_shownFrom)));
     }
     // What cannot be read is simply not shown; the reads that follow report it.
-    m_image.ReadUpTo(m_fd, m_position + wanted, m_size, m_readErrno);
+    Held(m_position + wanted);
     const std::string_view here = m_image.From(m_position);
     if (here.size() >= wanted) {
         m_shown = here;

@@ -102,6 +102,7 @@ private:
 class LoadingFileSource final : public OpenedFileSource {
 public:
     explicit LoadingFileSource(FileImage& image) : m_image(image) {}
+    ~LoadingFileSource() override;
 
     bool Read(char* dst, std::size_t n) override;
     bool Skip(std::uint64_t n) override;
@@ -112,7 +113,11 @@ public:
 private:
     static constexpr std::size_t kLargestPeek = 64 * 1024;
 
+    // Whether the image holds the first `end` bytes, waiting for them; the loading starts with the first call.
+    bool Held(std::uint64_t end);
+
     FileImage& m_image;
+    bool m_loading = false;
     // The bytes of one piece that Peek showed last, from m_shownFrom on.
     std::string_view m_shown;
     std::uint64_t m_shownFrom = 0;
