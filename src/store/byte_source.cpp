@@ -77,7 +77,7 @@ StoreError OpenedFileSource::Open(const std::filesystem::path& file) {
     return {};
 }
 
-int FileSource::DuplicateDescriptor() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
+int OpenedFileSource::DuplicateDescriptor() const { return ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); }
 
 bool FileSource::Fill() {
     if (!m_buffer) {

@@ -60,6 +60,8 @@ public:
     std::uint64_t Position() const override { return m_position; }
     // The system error of a failed read, 0 when the data simply ended.
     int ReadErrno() const { return m_readErrno; }
+    // A descriptor of the same open file, for reading it later at given offsets; -1 on failure (see errno).
+    int DuplicateDescriptor() const;
 
 protected:
     OpenedFileSource() = default;
@@ -79,8 +81,6 @@ public:
     bool Skip(std::uint64_t n) override;
     // Tops the buffer up when it holds fewer than `wanted` bytes; at most the buffer's size is shown.
     std::string_view Peek(std::size_t wanted) override;
-    // A descriptor of the same open file, for reading it later at given offsets; -1 on failure (see errno).
-    int DuplicateDescriptor() const;
     // The open file, for reads at given offsets that leave this source's place alone.
     int Descriptor() const { return m_fd; }
 

@@ -10,6 +10,7 @@
 #include "byte_source.h"
 #include "field_reader.h"
 #include "field_writer.h"
+#include "read_ahead_source.h"
 
 namespace quillet {
 namespace {
@@ -21,6 +22,7 @@ constexpr std::uint64_t kReservedBytesPerRecord = 512;
 // What a card whose content stays in the file costs beyond its name and address.
 constexpr std::uint64_t kStoredCardMemory = 96;
 constexpr std::size_t kMaxStoredLength = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uintmax_t kReadAheadFrom = 4 << 20;
 
 StoreError Damaged(const std::filesystem::path& file, const FieldReader& reader) {
     return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
@@ -206,11 +208,21 @@ StoreError ScanCategory(ByteSource& source, const std::filesystem::path& file, H
 
 StoreError ScanCategoryFile(const std::filesystem::path& file, HeaderCheck check, std::string& categoryName,
                             std::int32_t& cardCount, const CardVisitor& visit) {
-    FileSource source;
-    if (StoreError error = source.Open(file)) {
-        return error;
+    const auto scan = [&](OpenedFileSource& source) {
+        if (StoreError error = source.Open(file)) {
+            return error;
+        }
+        return ScanCategory(source, file, check, categoryName, cardCount, visit);
+    };
+    // A large file is read ahead on a thread of its own while the caller converts or checks what was read; for a
+    // small one, starting the thread would cost more than it saves.
+    std::error_code sizeError;
+    if (std::filesystem::file_size(file, sizeError) >= kReadAheadFrom && !sizeError) {
+        ReadAheadFileSource source;
+        return scan(source);
     }
-    return ScanCategory(source, file, check, categoryName, cardCount, visit);
+    FileSource source;
+    return scan(source);
 }
 
 StoreError ReadCategoryFile(const std::filesystem::path& file, ReadMode mode, HeaderCheck check,
@@ -228,6 +240,8 @@ StoreError ReadCategoryFile(const std::filesystem::path& file, ReadMode mode, He
         }
         return ReadCards(reader, file, target, std::move(loaded), ContentsHeld::InMemory);
     }
+    // Not read ahead as a scan is: building the table of names while a thread copies the bytes measured slower
+    // than doing both in turn.
     FileSource source;
     if (StoreError error = source.Open(file)) {
         return error;

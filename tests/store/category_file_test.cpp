@@ -174,18 +174,34 @@ TEST(CategoryFile, failedWrite_namesTheFileAndLeavesItAsItWas) {
     EXPECT_EQ(test::FileNames(folder.Path()), std::vector<std::string>{"Qulan.001"}) << "no temporary file left";
 }
 
-// The streaming scan of listings and checks sees what a full read keeps, and stops where it stops.
+// The streaming scan of listings and checks sees what decoding every field gives, and stops where it stops: in a
+// small file, and in a large one, which is read ahead in blocks, with cards across them and a content longer than
+// a block.
 TEST(CategoryFile, scan_seesTheCardsOfAFullReadWithoutKeepingThem) {
     TestFolder folder;
     std::string wide = "\xFF\xFE\xFF\x02" + std::string("\x2D\x4E\x87\x65", 4);  // "中文" in 16-bit form
     std::string bytes = CategoryBytes("n", {{"a", std::string(70000, 'x'), ""}, {"b", "", "http://b"}});
     bytes += wide + test::LengthPrefixed("content") + test::LengthPrefixed("");
     bytes.replace(CategoryBytes("n", {}).size() - 4, 4, test::Int32(3));
-    const std::string cut = bytes.substr(0, bytes.size() - 3);
-    for (const std::string& file : {bytes, cut}) {
+    std::vector<CardRecord> many;
+    for (int i = 0; i < 30000; ++i) {
+        many.push_back({std::string(1 + i % 200, 'n') + std::to_string(i), std::string(i % 397, 'c'),
+                        i % 5 ? "" : "http://example.org/" + std::to_string(i)});
+        if (i % 7000 == 0) {
+            many.push_back({"long", std::string(600000 + i, 'L'), ""});
+        }
+    }
+    const std::string large = CategoryBytes("n", many);
+    ASSERT_GT(large.size(), std::size_t{5} << 20);
+    for (const std::string& file :
+         {bytes, bytes.substr(0, bytes.size() - 3), large, large.substr(0, large.size() * 3 / 4)}) {
         WriteBytes(folder / "f", file);
-        Loaded loaded;
-        const StoreError readError = loaded.Read(folder / "f", ReadMode::Full);
+        std::string decodedName;
+        std::int32_t decodedCount = 0;
+        CardTable decoded;
+        MemorySource memory(file);
+        const StoreError readError = ReadCategory(memory, folder / "f", ReadMode::Full, HeaderCheck::Check,
+                                                  {decodedName, decodedCount, &decoded});
         std::vector<std::pair<std::string, std::string>> scanned;
         std::string name;
         std::int32_t count = 0;
@@ -193,15 +209,15 @@ TEST(CategoryFile, scan_seesTheCardsOfAFullReadWithoutKeepingThem) {
             ScanCategoryFile(folder / "f", HeaderCheck::Check, name, count,
                              [&](std::string_view n, std::string_view a) { scanned.emplace_back(n, a); });
         EXPECT_EQ(scanError.kind, readError.kind);
-        EXPECT_EQ(count, loaded.count);
-        ASSERT_EQ(scanned.size(), loaded.cards.Size());
+        EXPECT_EQ(count, decodedCount);
+        ASSERT_EQ(scanned.size(), decoded.Size());
         for (std::size_t i = 0; i < scanned.size(); ++i) {
-            EXPECT_EQ(scanned[i].first, loaded.cards.At(i).name);
-            EXPECT_EQ(scanned[i].second, loaded.cards.At(i).address);
+            EXPECT_EQ(scanned[i].first, decoded.At(i).name);
+            EXPECT_EQ(scanned[i].second, decoded.At(i).address);
         }
         std::int32_t structureCount = 0;
         EXPECT_EQ(ScanCategoryFile(folder / "f", HeaderCheck::Check, name, structureCount).kind, readError.kind);
-        EXPECT_EQ(structureCount, loaded.count);
+        EXPECT_EQ(structureCount, decodedCount);
     }
 }
 

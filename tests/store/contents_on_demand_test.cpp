@@ -133,16 +133,21 @@ TEST(ContentsOnDemand, fullReadOfALargeFile_readsCardsAcrossItsPieces) {
 
     TestFolder folder;
     WriteBytes(folder / "Qulan.001", file);
-    Read full(folder / "Qulan.001", ReadMode::Full);
-    ASSERT_FALSE(full.error);
-    ASSERT_EQ(full.cards.Size(), cards.size());
-    EXPECT_EQ(Written(full), file) << "copied as it is";
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        ASSERT_EQ(full.cards.At(i), cards[i]) << i;
+    // Left in the file, the same cards and the same bytes.
+    for (const ReadMode mode : {ReadMode::Full, ReadMode::ContentsOnDemand}) {
+        SCOPED_TRACE(mode == ReadMode::Full ? "in memory" : "left in the file");
+        Read read(folder / "Qulan.001", mode);
+        ASSERT_FALSE(read.error);
+        ASSERT_EQ(read.cards.Size(), cards.size());
+        EXPECT_EQ(Written(read), file) << "copied as it is";
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            ASSERT_EQ(read.cards.At(i), cards[i]) << i;
+        }
+        read.cards.Replace(0, {"first", "changed", ""});
+        std::vector<CardRecord> changed = cards;
+        changed[0] = {"first", "changed", ""};
+        EXPECT_EQ(Written(read), CategoryBytes("n", changed)) << "after a change";
     }
-    full.cards.Replace(0, {"first", "changed", ""});
-    cards[0] = {"first", "changed", ""};
-    EXPECT_EQ(Written(full), CategoryBytes("n", cards)) << "after a change";
 }
 
 TEST(ContentsOnDemand, fullRead_keepsTheContentsWhateverBecomesOfTheFile) {
