@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "store/category_append.h"
 #include "store/category_file.h"
 #include "store/data_folder.h"
 #include "test_folder.h"
@@ -62,6 +63,50 @@ TEST(CrashSafety, killedWriter_leavesTheOldOrTheNewFileWhole) {
         EXPECT_EQ(CategoryFiles(folder.Path(), 0).size(), 1u);
     }
     EXPECT_GT(sawFirst + sawSecond, 0);
+}
+
+// An append killed at any moment, also while it copies the old records, leaves the old file or the old file with
+// the card at its end, whole.
+TEST(CrashSafety, killedAppend_leavesTheOldOrTheNewFileWhole) {
+    test::TestFolder folder;
+    const std::filesystem::path file = folder / "Qulan.001";
+    ASSERT_FALSE(WriteCategoryFile(file, "old", LargeCategory('a')));
+    const std::string oldBytes = test::ReadBytes(file);
+    const CardRecord card{"new card", "text", ""};
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_FALSE(AppendCardToFile(file, card).error);
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const std::string newBytes = test::ReadBytes(file);
+    ASSERT_GT(newBytes.size(), oldBytes.size());
+
+    // Kills spread from the start of the append to well past its usual end.
+    constexpr int kRounds = 30;
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        test::WriteBytes(file, oldBytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AppendCardToFile(file, card);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(duration * 3 * round / kRounds);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const std::string bytes = test::ReadBytes(file);
+        const bool isOld = bytes == oldBytes;
+        const bool isNew = bytes == newBytes;
+        ASSERT_TRUE(isOld || isNew) << "round " << round << ": " << bytes.size() << " bytes";
+        sawOld += isOld;
+        sawNew += isNew;
+        EXPECT_EQ(CategoryFiles(folder.Path(), 0).size(), 1u);
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }
 
 }  // namespace
