@@ -11,9 +11,9 @@
 
 #include "res/resource_ids.h"
 #include "shell/quillet_view.h"
-#include "store/codec.h"
 #include "ui/dialog_builder.h"
 #include "ui/screen_fit.h"
+#include "ui/screen_text.h"
 #include "ui/text_drag_edit.h"
 
 namespace quillet {
@@ -80,7 +80,7 @@ void CCardViewer::SetMode(int mode) {
 }
 
 void CCardViewer::SetText(const std::string& stored) {
-    QString text = QString::fromStdString(ToUtf8(stored));
+    QString text = ToScreenText(stored);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_text->SetText(text);
 }

@@ -19,11 +19,11 @@
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/card_text.h"
-#include "store/codec.h"
 #include "store/search_results.h"
 #include "ui/dialog_builder.h"
 #include "ui/library_tabs.h"
 #include "ui/own_change.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
@@ -35,7 +35,6 @@ constexpr int kCardPopup = 2;
 constexpr int kSitePopup = 3;
 constexpr int kHitPopup = 4;
 
-QString Display(std::string_view stored) { return QString::fromStdString(ToUtf8(stored)); }
 
 QWidget& Built(QWidget& body) {
     BuildDialog(body, *res::FindDialogTemplate(res::kReadingDialog));
@@ -239,7 +238,7 @@ void ReadingWindow::ShowSearchTab() {
         OwnChange updating(m_updating);
         m_model->ResetList(m_store.searchResults);
     }
-    m_searchText->setText(Display(m_lastSearchText));
+    m_searchText->setText(ToScreenText(m_lastSearchText));
 }
 
 // The pane -----------------------------------------------------------------------------------------------------
@@ -397,7 +396,7 @@ void ReadingWindow::MoveSelection(int step) {
 }
 
 void ReadingWindow::Search() {
-    const std::string text = ToStoredText(m_searchText->text().toStdString());
+    const std::string text = FromScreenText(m_searchText->text());
     if (text.empty()) {
         m_prompter.Notice("搜索字串不能为空！");
         return;

@@ -9,8 +9,8 @@
 
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
-#include "store/codec.h"
 #include "ui/dialog_builder.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
@@ -25,7 +25,7 @@ QString StatusText(const SearchProgress::Snapshot& progress) {
         return {};
     }
     return QStringLiteral("当前类型：%1\n已经找出：%2 个资料卡片")
-        .arg(QString::fromStdString(ToUtf8(progress.categoryName)))
+        .arg(ToScreenText(progress.categoryName))
         .arg(progress.foundInCategory);
 }
 

@@ -4,8 +4,8 @@
 #include <QShortcut>
 #include <QTreeView>
 
-#include "store/codec.h"
 #include "ui/own_change.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
@@ -13,7 +13,6 @@ namespace {
 constexpr int kNameRole = Qt::UserRole;
 constexpr int kFileRole = Qt::UserRole + 1;
 
-QString Display(const std::string& stored) { return QString::fromStdString(ToUtf8(stored)); }
 
 }  // namespace
 
@@ -61,7 +60,7 @@ int CategoryNavigator::OpenIndex() const {
 
 void CategoryNavigator::Insert(int index, const std::string& name, const std::filesystem::path& file) {
     OwnChange updating(m_updating);
-    m_categories.insertItem(index, Display(name), QByteArray::fromStdString(name));
+    m_categories.insertItem(index, ToScreenText(name), QByteArray::fromStdString(name));
     m_categories.setItemData(index, QString::fromStdString(file.string()), kFileRole);
 }
 

@@ -23,8 +23,8 @@
 #include "shell/open_address.h"
 #include "store/atomic_file.h"
 #include "store/card_text.h"
-#include "store/codec.h"
 #include "ui/dynamic_bar.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
@@ -478,7 +478,7 @@ void CMainFrame::OpenAddressOrSaySo(const QString& address) {
     }
 }
 
-void CMainFrame::VisitSite() { OpenAddressOrSaySo(QString::fromStdString(ToUtf8(m_store.currentCard.address))); }
+void CMainFrame::VisitSite() { OpenAddressOrSaySo(ToScreenText(m_store.currentCard.address)); }
 
 void CMainFrame::OpenHelp() {
     const std::filesystem::path help = m_store.ProgramFolder() / "Quillet.html";

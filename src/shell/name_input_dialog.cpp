@@ -5,8 +5,8 @@
 
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
-#include "store/codec.h"
 #include "ui/dialog_builder.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 
@@ -26,7 +26,7 @@ void NameInputDialog::accept() {
     if (text.isEmpty() || text == QStringLiteral(" ")) {
         return;
     }
-    m_store.currentCard.name = ToStoredText(text.toStdString());
+    m_store.currentCard.name = FromScreenText(text);
     QDialog::accept();
 }
 

@@ -4,8 +4,8 @@
 #include <QFontDatabase>
 #include <QPrinter>
 
-#include "store/codec.h"
 #include "ui/dialog_builder.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 
@@ -41,11 +41,11 @@ QFont CQuilletView::EditorFont() {
 std::string CQuilletView::Text() const {
     QString text = toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return ToStoredText(text.toStdString());
+    return FromScreenText(text);
 }
 
 void CQuilletView::SetText(const std::string& stored) {
-    QString text = QString::fromStdString(ToUtf8(stored));
+    QString text = ToScreenText(stored);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setPlainText(text);
     SetModified(false);

@@ -8,8 +8,8 @@
 
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
-#include "store/codec.h"
 #include "ui/dialog_builder.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 
@@ -56,7 +56,7 @@ void ImportDialog::RunImport() {
     }
     // The log is kept in step with the import: each line once its file is written.
     m_outcome = ImportBackup(m_dataFolder, file, {overwrite, false}, [this](const std::string& line) {
-        m_log->addItem(QString::fromStdString(ToUtf8(line)));
+        m_log->addItem(ToScreenText(line));
         m_log->scrollToBottom();
         m_log->repaint();
     });

@@ -10,11 +10,11 @@
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
 #include "shell/main_frame.h"
-#include "store/codec.h"
 #include "store/libraries.h"
 #include "ui/checked_name_model.h"
 #include "ui/dialog_builder.h"
 #include "ui/library_tabs.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
@@ -111,7 +111,7 @@ void OrganizeDialog::ShowLibrary(int library) {
     }
     m_categories->clear();
     for (const OrganizeCategory& category : m_session.Categories()) {
-        m_categories->addItem(QString::fromStdString(ToUtf8(category.name)));
+        m_categories->addItem(ToScreenText(category.name));
     }
     m_categories->setCurrentIndex(m_session.Chosen());
     FillSource();

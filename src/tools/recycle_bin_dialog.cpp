@@ -14,14 +14,13 @@
 #include "store/card_store.h"
 #include "store/card_text.h"
 #include "store/category_file.h"
-#include "store/codec.h"
 #include "store/libraries.h"
 #include "ui/dialog_builder.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
 
-QString Shown(const std::string& stored) { return QString::fromStdString(ToUtf8(stored)); }
 
 QString When(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -40,7 +39,7 @@ QString What(const TrashItem& item) {
     }
     QStringList names;
     for (const std::string& name : item.cardNames) {
-        names << Shown(name);
+        names << ToScreenText(name);
     }
     return names.join(QStringLiteral("、"));
 }
@@ -79,7 +78,7 @@ void RecycleBinDialog::Refill() {
         m_model->appendRow(
             {new QStandardItem(When(item.deletedAt)),
              new QStandardItem(QString::fromUtf8(library.data(), static_cast<qsizetype>(library.size()))),
-             new QStandardItem(Shown(item.categoryName)), new QStandardItem(What(item))});
+             new QStandardItem(ToScreenText(item.categoryName)), new QStandardItem(What(item))});
     }
     for (int column = 0; column < 3; ++column) {
         m_view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -107,7 +106,7 @@ void RecycleBinDialog::ShowPreview() {
     if (item.kind == TrashItem::Kind::Category) {
         QStringList names;
         for (const std::string& name : item.cardNames) {
-            names << Shown(name);
+            names << ToScreenText(name);
         }
         m_preview->setPlainText(names.join(QLatin1Char('\n')));
         return;
@@ -122,9 +121,9 @@ void RecycleBinDialog::ShowPreview() {
     QString text;
     for (std::size_t i = 0; i < cards.Size(); ++i) {
         const CardRecord& card = cards.At(i);
-        text += (i == 0 ? QString() : QStringLiteral("\n\n")) + QStringLiteral("【") + Shown(card.name) +
-                QStringLiteral("】") + (card.address.empty() ? QString() : QStringLiteral(" ") + Shown(card.address)) +
-                QLatin1Char('\n') + Shown(card.content).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text += (i == 0 ? QString() : QStringLiteral("\n\n")) + QStringLiteral("【") + ToScreenText(card.name) +
+                QStringLiteral("】") + (card.address.empty() ? QString() : QStringLiteral(" ") + ToScreenText(card.address)) +
+                QLatin1Char('\n') + ToScreenText(card.content).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
     m_preview->setPlainText(text);
 }

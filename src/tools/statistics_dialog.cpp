@@ -8,9 +8,9 @@
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/card_store.h"
-#include "store/codec.h"
 #include "store/statistics.h"
 #include "ui/dialog_builder.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 
@@ -20,7 +20,7 @@ StatisticsDialog::StatisticsDialog(CMainFrame& frame, const std::filesystem::pat
     const Statistics statistics = StoreStatistics(dataFolder);
     auto* list = Control<QListWidget>(*this, res::kStatisticsList);
     for (const std::string& line : statistics.lines) {
-        list->addItem(QString::fromStdString(ToUtf8(line)));
+        list->addItem(ToScreenText(line));
     }
     if (!statistics.unreadable.empty()) {
         std::string text;

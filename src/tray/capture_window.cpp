@@ -12,17 +12,16 @@
 #include "store/codec.h"
 #include "ui/dialog_builder.h"
 #include "ui/screen_fit.h"
+#include "ui/screen_text.h"
 #include "ui/text_drag_edit.h"
 
 namespace quillet {
 namespace {
 
-QString Display(const std::string& stored) { return QString::fromStdString(ToUtf8(stored)); }
-std::string Stored(const QString& text) { return ToStoredText(text.toStdString()); }
 std::string FromEditor(const CTextDragEdit* edit) {
     QString text = edit->Text();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return Stored(text);
+    return FromScreenText(text);
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ void CaptureWindow::UpdateTitle() {
                                              : QStringLiteral("主窗口现在不是“网络资源”，这里不能加入站点"));
         return;
     }
-    const QString category = Display(m_store.libraryStates[m_store.currentLibrary].categoryName);
+    const QString category = ToScreenText(m_store.libraryStates[m_store.currentLibrary].categoryName);
     setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("在“%1”中加入新知识卡片：").arg(category)
                                          : QStringLiteral("“%1”中加入新站点：").arg(category));
 }
@@ -125,7 +124,7 @@ void CaptureWindow::FollowMainWindow() {
     m_file = m_store.Open().file;
     if (IsOurLibrary()) {
         for (int i = 0; i < m_dataBar.CategoryCount(); ++i) {
-            m_categories->addItem(Display(m_dataBar.CategoryAt(i)), QByteArray::fromStdString(m_dataBar.CategoryAt(i)));
+            m_categories->addItem(ToScreenText(m_dataBar.CategoryAt(i)), QByteArray::fromStdString(m_dataBar.CategoryAt(i)));
         }
         m_categories->setCurrentIndex(m_dataBar.SelectedCategory().value_or(-1));
     }
@@ -163,9 +162,9 @@ void CaptureWindow::ClearFields() {
 
 CardRecord CaptureWindow::TypedRecord() const {
     if (m_kind == Kind::Sites) {
-        return {Stored(m_name->Text()), FromEditor(m_description), Stored(m_second->Text())};
+        return {FromScreenText(m_name->Text()), FromEditor(m_description), FromScreenText(m_second->Text())};
     }
-    const std::string name = Stored(m_name->Text());
+    const std::string name = FromScreenText(m_name->Text());
     const std::string& category = m_store.libraryStates[m_store.currentLibrary].categoryName;
     const std::string text =
         ToStoredText("++ ") + category + "\r\n" + ToStoredText("++ ") + name + "\r\n\r\n" + FromEditor(m_second);

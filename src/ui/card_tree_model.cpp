@@ -1,20 +1,13 @@
 #include "ui/card_tree_model.h"
 
 #include "store/card_table.h"
-#include "store/codec.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
 
 // Children of the root carry this id; the root itself carries 0.
 constexpr quintptr kCardId = 1;
-
-QString Display(std::string_view stored) {
-    thread_local std::string utf8;
-    utf8.clear();
-    AppendAsUtf8(stored, utf8);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 }  // namespace
 
@@ -166,7 +159,7 @@ QVariant CardTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return Display(name);
+            return ToScreenText(name);
         case Qt::DecorationRole:
             return m_images[static_cast<int>(row >= 0 ? Image::Card : m_rootImage)];
         case kStoredNameRole:

@@ -1,6 +1,6 @@
 #include "ui/checked_name_model.h"
 
-#include "store/codec.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 
@@ -50,7 +50,7 @@ QVariant CheckedNameModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: {
             const Span span = m_spans[row];
-            return QString::fromStdString(ToUtf8(std::string_view(m_bytes).substr(span.offset, span.length)));
+            return ToScreenText(std::string_view(m_bytes).substr(span.offset, span.length));
         }
         case Qt::CheckStateRole:
             return m_ticked[row] ? Qt::Checked : Qt::Unchecked;

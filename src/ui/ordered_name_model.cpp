@@ -1,6 +1,6 @@
 #include "ui/ordered_name_model.h"
 
-#include "store/codec.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 
@@ -25,7 +25,7 @@ QVariant OrderedNameModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    return QString::fromStdString(ToUtf8((*m_names)[(*m_order)[static_cast<std::size_t>(index.row())]]));
+    return ToScreenText((*m_names)[(*m_order)[static_cast<std::size_t>(index.row())]]);
 }
 
 }  // namespace quillet

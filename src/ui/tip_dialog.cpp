@@ -10,8 +10,8 @@
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
-#include "store/codec.h"
 #include "ui/dialog_builder.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 namespace {
@@ -27,7 +27,6 @@ QString ResourceString(int id) {
 }
 
 // Tips are stored in code page 936 like everything else the program reads.
-QString FromCodePage(const std::string& bytes) { return QString::fromStdString(ToUtf8(bytes)); }
 
 }  // namespace
 
@@ -75,7 +74,7 @@ TipDialog::~TipDialog() {
 
 void TipDialog::ShowNextTip() {
     const std::optional<std::string> tip = m_file.NextTip();
-    m_tipText = tip ? FromCodePage(*tip) : QStringLiteral("提示文件中没有可以显示的提示。");
+    m_tipText = tip ? ToScreenText(*tip) : QStringLiteral("提示文件中没有可以显示的提示。");
     if (auto* label = Control<QLabel>(*this, res::kTipText)) {
         label->setText(m_tipText);
     }
