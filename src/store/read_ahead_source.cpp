@@ -100,17 +100,18 @@ std::string_view ReadAheadFileSource::Peek(std::size_t wanted) {
     return {m_at, static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), Remaining()))};
 }
 
-bool ReadAheadFileSource::Read(char* dst, std::size_t n) {
+bool ReadAheadFileSource::Pass(std::uint64_t n, char* dst) {
     if (n > Remaining()) {
         return false;
     }
-    std::size_t done = 0;
-    while (done < n) {
+    for (std::uint64_t done = 0; done < n;) {
         if (Buffered() == 0 && !NextBlock()) {
             return false;
         }
-        const std::size_t take = std::min(Buffered(), n - done);
-        std::memcpy(dst + done, m_at, take);
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), n - done));
+        if (dst) {
+            std::memcpy(dst + done, m_at, take);
+        }
         m_at += take;
         done += take;
     }
@@ -118,21 +119,8 @@ bool ReadAheadFileSource::Read(char* dst, std::size_t n) {
     return true;
 }
 
-bool ReadAheadFileSource::Skip(std::uint64_t n) {
-    if (n > Remaining()) {
-        return false;
-    }
-    std::uint64_t done = 0;
-    while (done < n) {
-        if (Buffered() == 0 && !NextBlock()) {
-            return false;
-        }
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(Buffered(), n - done));
-        m_at += take;
-        done += take;
-    }
-    m_position += n;
-    return true;
-}
+bool ReadAheadFileSource::Read(char* dst, std::size_t n) { return Pass(n, dst); }
+
+bool ReadAheadFileSource::Skip(std::uint64_t n) { return Pass(n, nullptr); }
 
 }  // namespace quillet

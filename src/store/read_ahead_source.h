@@ -39,6 +39,8 @@ private:
     std::size_t Buffered() const { return m_end - m_at; }
     // Moves on to the next block, taking along the bytes not yet passed; false when there is none.
     bool NextBlock();
+    // Passes over n bytes, copying them to dst unless it is null; false when the file ends or fails first.
+    bool Pass(std::uint64_t n, char* dst);
     void ReadBlocks();
 
     std::unique_ptr<char[]> m_memory;
