@@ -182,12 +182,9 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                 const bool changed = counts.added > 0 || counts.overwritten > 0;
                 if (changed && !options.dryRun) {
                     // What the import writes over is kept in the recycle bin first.
-                    if (StoreError error = replaced.Empty()
-                                               ? StoreError{}
-                                               : RecycleBin(dataFolder).TrashCards(library, name, replaced)) {
-                        return fail(error);
-                    }
-                    if (StoreError error = WriteCategoryFile(*match, name, merged.cards, kLater)) {
+                    if (StoreError error = RecycleBin(dataFolder).TrashCardsWhile(library, name, replaced, [&] {
+                            return WriteCategoryFile(*match, name, merged.cards, kLater);
+                        })) {
                         return fail(error);
                     }
                 } else if (changed) {

@@ -172,6 +172,28 @@ StoreError RecycleBin::TrashCards(int library, const std::string& categoryName, 
         Folder(), id);
 }
 
+StoreError RecycleBin::TrashCardsWhile(int library, const std::string& categoryName, const CardTable& cards,
+                                       const std::function<StoreError()>& write, std::string* id,
+                                       std::optional<std::size_t> position) {
+    std::string itemId;
+    if (!cards.Empty()) {
+        if (StoreError error = TrashCards(library, categoryName, cards, &itemId, position)) {
+            return error;
+        }
+    }
+    StoreError error = write();
+    if (error && !itemId.empty()) {
+        if (StoreError left = Discard(itemId)) {
+            error.reason += "；回收站中多出的一项没能删除：" + left.Message();
+        }
+        itemId.clear();
+    }
+    if (id) {
+        *id = itemId;
+    }
+    return error;
+}
+
 std::optional<TrashItem> RecycleBin::ItemOf(const std::filesystem::directory_entry& entry) {
     TrashItem item;
     std::error_code error;
@@ -326,6 +348,18 @@ StoreError RecycleBin::Empty() {
         }
     }
     return first;
+}
+
+StoreError RecycleBin::Discard(const std::string& id) {
+    const std::optional<TrashItem> item = Find(id, false);
+    if (!item) {
+        return {};
+    }
+    if (::unlink(item->file.c_str()) != 0) {
+        return StoreError::FromErrno(StoreErrorKind::CannotDelete, item->file, errno);
+    }
+    SyncFolder(Folder());
+    return {};
 }
 
 void RecycleBin::Expire(std::chrono::system_clock::time_point now) {

@@ -57,6 +57,13 @@ public:
     StoreError TrashCards(int library, const std::string& categoryName, const CardTable& cards,
                           std::string* id = nullptr, std::optional<std::size_t> position = std::nullopt);
 
+    // Keeps these cards in the bin, then runs `write`, which writes their category without them. When that
+    // write fails the item goes again: the bin only ever holds what was really taken away. No cards: only the
+    // write.
+    StoreError TrashCardsWhile(int library, const std::string& categoryName, const CardTable& cards,
+                               const std::function<StoreError()>& write, std::string* id = nullptr,
+                               std::optional<std::size_t> position = std::nullopt);
+
     // Newest first. Without `readContents` only what the file names say (and the size) is filled in.
     std::vector<TrashItem> List(bool readContents = true) const;
     // The item of that id, found by its file name alone.
@@ -66,6 +73,8 @@ public:
     // their category (made again when it is gone), a card whose name is taken beside it the same way.
     StoreError Restore(const std::string& id, RestoreOutcome* outcome = nullptr);
     StoreError Empty();
+    // Removes one item without restoring it: the deletion it kept was not written after all.
+    StoreError Discard(const std::string& id);
     // Items older than kKeptFor go, then the oldest until the bin holds at most kLargestSize.
     void Expire(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

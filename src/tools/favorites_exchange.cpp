@@ -408,14 +408,9 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
         const bool write = target.exists ? merger.Changed() : (writeWhenEmpty || !target.cards.Empty());
         if (write) {
             // What the import writes over is kept in the recycle bin first.
-            if (StoreError error = merger.Replaced().Empty()
-                                       ? StoreError{}
-                                       : RecycleBin(dataFolder).TrashCards(kWebLibrary, name, merger.Replaced())) {
-                log(error.Message() + "，这一栏的站点没有导入");
-                return error;
-            }
-            if (StoreError error =
-                    WriteCategoryFile(target.file, name, target.cards, AtomicFileWriter::FolderSync::Later)) {
+            if (StoreError error = RecycleBin(dataFolder).TrashCardsWhile(kWebLibrary, name, merger.Replaced(), [&] {
+                    return WriteCategoryFile(target.file, name, target.cards, AtomicFileWriter::FolderSync::Later);
+                })) {
                 log(error.Message() + "，这一栏的站点没有导入");
                 return error;
             }

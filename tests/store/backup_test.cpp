@@ -338,6 +338,15 @@ TEST_F(BackupTest, cardsAnImportWritesOver_areKeptInTheRecycleBin) {
 
     Import(BackupBytes({{}, {{"tools", {{"keep", "other", ""}}}}}), false);
     EXPECT_TRUE(bin.List().empty()) << "nothing is written over without the switch";
+
+    // A category that cannot be written keeps its cards, and the bin keeps no copy of them.
+    const std::string before = ReadBytes(data / "Quuse.001");
+    ::chmod((data / "Quuse.001").c_str(), 0444);
+    ImportOutcome outcome;
+    Import(BackupBytes({{}, {{"tools", {{"keep", "theirs", ""}}}}}), true, &outcome);
+    EXPECT_NE(outcome.end, ImportEnd::Finished);
+    EXPECT_EQ(ReadBytes(data / "Quuse.001"), before);
+    EXPECT_TRUE(bin.List().empty());
 }
 
 }  // namespace
