@@ -36,6 +36,10 @@ public:
     StoreError ReadSectionCount(std::int32_t& count);
     // The next block; the cards replace the table's content.
     StoreError ReadBlock(std::string& categoryName, CardTable& cards);
+    // Fields after the four sections, which files of our own in this format may add; false at the end or
+    // when the field is not whole.
+    bool ReadExtraString(std::string& value) { return m_fields.ReadString(value); }
+    bool ReadExtraInt32(std::int32_t& value) { return m_fields.ReadInt32(value); }
 
 private:
     StoreError Failure() const;

@@ -25,6 +25,23 @@ private:
 
 std::vector<std::size_t> OrganizeClipboard::Take(const CardTable& source, const std::vector<std::size_t>& ticked,
                                                  ExistingCard rule, const std::optional<CutOrigin>& cutFrom) {
+    // The places of the cards cut from there before: a card's place now counts them back in.
+    std::vector<std::size_t> cutBefore;
+    for (const ClipboardCard& card : m_cards) {
+        if (cutFrom && card.cutFrom == cutFrom) {
+            cutBefore.push_back(card.cutAt);
+        }
+    }
+    std::sort(cutBefore.begin(), cutBefore.end());
+    const auto placeOf = [&cutBefore](std::size_t position) {
+        for (const std::size_t earlier : cutBefore) {
+            if (earlier > position) {
+                break;
+            }
+            ++position;
+        }
+        return position;
+    };
     FirstByName first;
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
         first.Note(m_cards[i].card.name, i);
@@ -37,9 +54,9 @@ std::vector<std::size_t> OrganizeClipboard::Take(const CardTable& source, const 
         const std::optional<std::size_t> here = first.Find(source.NameAt(position));
         if (!here) {
             first.Note(source.NameAt(position), m_cards.size());
-            m_cards.push_back({source.At(position), cutFrom});
+            m_cards.push_back({source.At(position), cutFrom, placeOf(position)});
         } else if (rule == ExistingCard::Overwrite && !m_cards[*here].cutFrom) {
-            m_cards[*here] = {source.At(position), cutFrom};
+            m_cards[*here] = {source.At(position), cutFrom, placeOf(position)};
         } else {
             continue;
         }
@@ -89,6 +106,53 @@ void OrganizeClipboard::MarkPlaced(const std::vector<std::size_t>& positions) {
             m_cards[position].cutFrom.reset();
         }
     }
+}
+
+void OrganizeClipboard::Remove(const std::vector<std::size_t>& positions) {
+    std::vector<ClipboardCard> kept;
+    auto removed = positions.begin();
+    for (std::size_t i = 0; i < m_cards.size(); ++i) {
+        if (removed != positions.end() && *removed == i) {
+            ++removed;
+            continue;
+        }
+        kept.push_back(std::move(m_cards[i]));
+    }
+    m_cards = std::move(kept);
+}
+
+void OrganizeClipboard::NoteLeftBehind(const CutOrigin& origin, std::uint64_t names) {
+    for (auto& [known, print] : m_leftBehind) {
+        if (known == origin) {
+            print = names;
+            return;
+        }
+    }
+    m_leftBehind.emplace_back(origin, names);
+}
+
+std::optional<std::uint64_t> OrganizeClipboard::LeftBehind(const CutOrigin& origin) const {
+    for (const auto& [known, print] : m_leftBehind) {
+        if (known == origin) {
+            return print;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint64_t NamesFingerprint(const CardTable& cards) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (std::size_t i = 0; i < cards.Size(); ++i) {
+        for (const char c : cards.NameAt(i)) {
+            mix(static_cast<unsigned char>(c));
+        }
+        mix(0);  // "ab", "c" is not "a", "bc"
+    }
+    return hash ^ cards.Size();
 }
 
 void OrganizeClipboard::ForgetCutCards() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct ClipboardCard {
     CardRecord card;
     // Set while the card was cut and has not been pasted anywhere: it exists nowhere else.
     std::optional<CutOrigin> cutFrom;
+    // Its place in that category, counted with every card cut from there that is still here: putting them
+    // back in this order at these places gives the category as it was.
+    std::size_t cutAt = 0;
 };
 
 // The organize tool's own clipboard. Cards are found by name, byte for byte, the first of a name counting.
@@ -49,6 +53,11 @@ public:
 
     // These cards are in a category file now.
     void MarkPlaced(const std::vector<std::size_t>& positions);
+    // These cards leave the clipboard (positions ascending).
+    void Remove(const std::vector<std::size_t>& positions);
+    // What a category held just after cards were cut from it, to tell later whether it changed since.
+    void NoteLeftBehind(const CutOrigin& origin, std::uint64_t names);
+    std::optional<std::uint64_t> LeftBehind(const CutOrigin& origin) const;
     // Unpasted cut cards become ordinary clipboard cards (put back, or given up by the user).
     void ForgetCutCards();
     void Add(ClipboardCard card) { m_cards.push_back(std::move(card)); }
@@ -66,7 +75,11 @@ public:
 
 private:
     std::vector<ClipboardCard> m_cards;
+    std::vector<std::pair<CutOrigin, std::uint64_t>> m_leftBehind;
 };
+
+// The names of a category in their order, as one number: equal for a category nobody changed.
+std::uint64_t NamesFingerprint(const CardTable& cards);
 
 // The cards of `cards` less those at these positions (ascending); the others keep their order and their place
 // in the file.

@@ -18,6 +18,9 @@ namespace {
 // Matches no library's pattern, so listings, backups and imports pass it by.
 constexpr const char* kRecoveryName = "Quillet.cut";
 constexpr const char* kDamagedRecoveryName = "Quillet.cut.damaged";
+// Marks what follows the blocks: for each block whether the category's names after the cut are known, and
+// each card's place.
+constexpr std::string_view kPlacesMark = "places";
 
 std::string Quoted(const std::string& stored) { return "“" + ToUtf8(stored) + "”"; }
 
@@ -121,13 +124,15 @@ StoreError OrganizeSession::Cut(const std::vector<std::size_t>& ticked, Existing
         m_clipboard = before;
         return error;
     }
+    const CardTable leftBehind = WithoutCards(Cards(), taken);
+    m_clipboard.NoteLeftBehind(CutOrigin{m_library, m_store.Open().storedName}, NamesFingerprint(leftBehind));
     // The recovery file holds the cards before the category lets them go: a crash in between leaves them in
     // both places, never in neither.
     if (StoreError error = SaveRecovery()) {
         m_clipboard = before;
         return error;
     }
-    if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, WithoutCards(Cards(), taken))) {
+    if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, leftBehind)) {
         m_clipboard = before;
         SaveRecovery();
         return error;
@@ -144,13 +149,10 @@ StoreError OrganizeSession::Paste(const std::vector<std::size_t>& ticked, Existi
     }
     OrganizeClipboard::Pasted pasted = m_clipboard.PasteInto(Cards(), ticked, rule);
     // The cards written over are kept in the recycle bin before the category lets them go.
-    if (!pasted.replaced.Empty()) {
-        if (StoreError error = RecycleBin(m_store.CategoryFolder())
-                                   .TrashCards(m_library, m_store.Open().storedName, pasted.replaced)) {
-            return error;
-        }
-    }
-    if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, pasted.cards)) {
+    if (StoreError error = RecycleBin(m_store.CategoryFolder())
+                               .TrashCardsWhile(m_library, m_store.Open().storedName, pasted.replaced, [&] {
+                                   return m_store.WriteOpenCategory(m_store.Open().storedName, pasted.cards);
+                               })) {
         return error;
     }
     if (m_clipboard.HasUnpastedCut()) {
@@ -179,6 +181,7 @@ StoreError OrganizeSession::PutBack() {
     const std::string chosenName = m_chosen >= 0 ? m_categories[static_cast<std::size_t>(m_chosen)].name
                                                  : m_store.libraryStates[library].categoryName;
     StoreError firstError;
+    std::vector<std::size_t> putBack;
     for (const CutOrigin& origin : m_clipboard.CutOrigins()) {
         m_store.currentLibrary = origin.library;
         std::optional<std::filesystem::path> file;
@@ -190,17 +193,37 @@ StoreError OrganizeSession::PutBack() {
         }
         StoreError error =
             file ? m_store.OpenCategoryFile(*file, HeaderCheck::Check) : m_store.CreateCategory(origin.categoryName);
-        CardTable cards = m_store.openTable;
+        const CardTable& before = m_store.openTable;
+        // Nobody changed the category since the cut: the cards go back to their places, else to its end.
+        const bool unchanged = m_clipboard.LeftBehind(origin) == NamesFingerprint(before);
         std::vector<std::size_t> placed;
+        std::vector<std::size_t> returning;
         for (std::size_t i = 0; !error && i < m_clipboard.Size(); ++i) {
             const ClipboardCard& card = m_clipboard.At(i);
             if (card.cutFrom == origin) {
-                // Already there when a crash came between taking it in and letting it go.
-                if (!HoldsCard(cards, card.card)) {
-                    cards.Append(card.card);
-                }
                 placed.push_back(i);
+                // Already there when a crash came between taking it in and letting it go.
+                if (!HoldsCard(before, card.card)) {
+                    returning.push_back(i);
+                }
             }
+        }
+        if (unchanged) {
+            std::stable_sort(returning.begin(), returning.end(), [this](std::size_t a, std::size_t b) {
+                return m_clipboard.At(a).cutAt < m_clipboard.At(b).cutAt;
+            });
+        }
+        CardTable cards;
+        std::size_t next = 0;
+        for (const std::size_t i : returning) {
+            const ClipboardCard& card = m_clipboard.At(i);
+            for (; next < before.Size() && (!unchanged || cards.Size() < card.cutAt); ++next) {
+                cards.Append(before.At(next));
+            }
+            cards.Append(card.card);
+        }
+        for (; next < before.Size(); ++next) {
+            cards.Append(before.At(next));
         }
         if (!error) {
             error = cards.ContentError() ? cards.ContentError()
@@ -210,8 +233,11 @@ StoreError OrganizeSession::PutBack() {
             firstError = firstError ? firstError : error;
             continue;
         }
-        m_clipboard.MarkPlaced(placed);
+        putBack.insert(putBack.end(), placed.begin(), placed.end());
     }
+    // Back where they came from, they are no longer the clipboard's to paste.
+    std::sort(putBack.begin(), putBack.end());
+    m_clipboard.Remove(putBack);
     const StoreError saved = SaveRecovery();
     Reopen(library, chosenName);
     return firstError ? firstError : saved;
@@ -243,6 +269,7 @@ StoreError OrganizeSession::SaveRecovery() const {
     FieldWriter fields(writer);
     fields.WriteString(kBackupHeader);
     fields.WriteString(kBackupVersion);
+    std::vector<CutOrigin> written;
     for (int library = 0; library < kLibraryCount; ++library) {
         std::vector<CutOrigin> blocks = m_clipboard.CutOrigins();
         std::erase_if(blocks, [library](const CutOrigin& origin) { return origin.library != library; });
@@ -250,6 +277,20 @@ StoreError OrganizeSession::SaveRecovery() const {
         for (const CutOrigin& origin : blocks) {
             if (StoreError error = WriteCategoryBlock(writer, origin.categoryName, m_clipboard.CutCardsFrom(origin))) {
                 return error;
+            }
+            written.push_back(origin);
+        }
+    }
+    // Where the cards stood, after the blocks, where a reader of backups does not look.
+    fields.WriteString(kPlacesMark);
+    for (const CutOrigin& origin : written) {
+        const std::optional<std::uint64_t> leftBehind = m_clipboard.LeftBehind(origin);
+        fields.WriteInt32(leftBehind ? 1 : 0);
+        fields.WriteInt32(static_cast<std::int32_t>(leftBehind.value_or(0) & 0xFFFFFFFFu));
+        fields.WriteInt32(static_cast<std::int32_t>(leftBehind.value_or(0) >> 32));
+        for (const ClipboardCard& card : m_clipboard.Cards()) {
+            if (card.cutFrom == origin) {
+                fields.WriteInt32(static_cast<std::int32_t>(card.cutAt));
             }
         }
     }
@@ -267,6 +308,7 @@ StoreError OrganizeSession::TakeOverRecovery(bool& found) {
     StoreError error = source.Open(file);
     BackupReader reader(source, file);
     std::vector<ClipboardCard> cards;
+    std::vector<std::pair<CutOrigin, std::size_t>> blocks;  // and the number of cards of each
     if (!error) {
         error = reader.ReadHeader();
     }
@@ -278,7 +320,31 @@ StoreError OrganizeSession::TakeOverRecovery(bool& found) {
             CardTable table;
             error = reader.ReadBlock(name, table);
             for (std::size_t i = 0; !error && i < table.Size(); ++i) {
-                cards.push_back({table.At(i), CutOrigin{library, name}});
+                cards.push_back({table.At(i), CutOrigin{library, name}, i});
+            }
+            if (!error) {
+                blocks.emplace_back(CutOrigin{library, name}, table.Size());
+            }
+        }
+    }
+    std::vector<std::pair<CutOrigin, std::uint64_t>> leftBehind;
+    if (std::string mark; !error && reader.ReadExtraString(mark) && mark == kPlacesMark) {
+        // Without them (a file of an older run) the cards go back to the end of their categories.
+        std::size_t card = 0;
+        for (const auto& [origin, count] : blocks) {
+            std::int32_t known = 0, low = 0, high = 0;
+            if (!reader.ReadExtraInt32(known) || !reader.ReadExtraInt32(low) || !reader.ReadExtraInt32(high)) {
+                break;
+            }
+            if (known == 1) {
+                leftBehind.emplace_back(origin, static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) |
+                                                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32);
+            }
+            for (std::size_t i = 0; i < count; ++i, ++card) {
+                std::int32_t at = 0;
+                if (reader.ReadExtraInt32(at) && at >= 0) {
+                    cards[card].cutAt = static_cast<std::size_t>(at);
+                }
             }
         }
     }
@@ -291,6 +357,9 @@ StoreError OrganizeSession::TakeOverRecovery(bool& found) {
     }
     for (ClipboardCard& card : cards) {
         m_clipboard.Add(std::move(card));
+    }
+    for (const auto& [origin, names] : leftBehind) {
+        m_clipboard.NoteLeftBehind(origin, names);
     }
     found = !cards.empty();
     return {};

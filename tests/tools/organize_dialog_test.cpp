@@ -125,7 +125,7 @@ private slots:
         });
         QVERIFY(stayed);
         QCOMPARE(world.prompter.shown.back(), std::string("save:剪切板中还有尚未粘贴的卡片，是否放回原来的类别？"));
-        QCOMPARE(world.Bytes("Qulan.001"), test::CategoryBytes("x", {{"b", "2", ""}, {"a", "1", ""}}));
+        QCOMPARE(world.Bytes("Qulan.001"), test::CategoryBytes("x", {{"a", "1", ""}, {"b", "2", ""}}));
         QCOMPARE(world.CardCount(), 2);
         QVERIFY(!std::filesystem::exists(world.store.CategoryFolder() / "Quillet.cut"));
     }
@@ -140,9 +140,13 @@ private slots:
             QVERIFY(!crashed.Cut({1}, ExistingCard::Skip));
         }
         world.prompter.confirmAnswer = true;
-        world.Run([](OrganizeDialog& dialog) {
+        world.Run([&world](OrganizeDialog& dialog) {
             QVERIFY(!dialog.Session().Clipboard().HasUnpastedCut());
             QCOMPARE(Ticks(dialog, res::kOrganizeSource).size(), 2u);
+            // Back in their category, they are no longer in the clipboard: a paste cannot make a second copy.
+            QVERIFY(Ticks(dialog, res::kOrganizeClipboard).empty());
+            Click(dialog, res::kOrganizePaste);
+            QCOMPARE(world.Bytes("Qulan.001"), test::CategoryBytes("x", {{"a", "1", ""}, {"b", "2", ""}}));
             dialog.accept();
         });
         QVERIFY(world.prompter.shown.front().starts_with("confirm:上次整理资料时剪切的卡片还没有粘贴"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,8 +108,13 @@ TEST_F(OrganizeSessionTest, whatPasteWritesOverAndCutCardsGivenUp_goToTheRecycle
     Choose(session, 0, "x");
     ASSERT_FALSE(session.Cut({0}, ExistingCard::Skip));
     Choose(session, 0, "y");
-    ASSERT_FALSE(session.Paste({0}, ExistingCard::Overwrite));
     RecycleBin bin(store.CategoryFolder());
+    // A paste that cannot be written leaves no copy of the card it would have written over in the bin.
+    ::chmod((store.CategoryFolder() / "Qulan.002").c_str(), 0444);
+    EXPECT_TRUE(session.Paste({0}, ExistingCard::Overwrite));
+    EXPECT_TRUE(bin.List().empty());
+    ::chmod((store.CategoryFolder() / "Qulan.002").c_str(), 0644);
+    ASSERT_FALSE(session.Paste({0}, ExistingCard::Overwrite));
     std::vector<TrashItem> items = bin.List();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].categoryName, "y");
@@ -145,12 +151,50 @@ TEST_F(OrganizeSessionTest, putBack_returnsCutCardsToTheirCategories_evenOneThat
     std::filesystem::remove(web);
 
     ASSERT_FALSE(session.PutBack());
-    EXPECT_EQ(CardsOf(x), (std::vector<CardRecord>{b, a}));
+    EXPECT_EQ(CardsOf(x), (std::vector<CardRecord>{a, b})) << "back in its place in a category nobody changed";
     const auto remade = store.CategoryFolder() / "Quweb.001";
     EXPECT_EQ(CardsOf(remade), (std::vector<CardRecord>{site}));
     EXPECT_FALSE(std::filesystem::exists(session.RecoveryFile()));
     EXPECT_EQ(store.currentLibrary, 3) << "the tool's library stays chosen";
-    EXPECT_FALSE(session.Clipboard().HasUnpastedCut());
+    EXPECT_TRUE(session.Clipboard().Empty()) << "put back, they are no longer there to paste";
+}
+
+// Cut cards put back after a run that did not end: where they stood when their category is as the cut left it
+// (also after two cuts from it), at its end when it changed since; and never left in the clipboard to paste twice.
+TEST_F(OrganizeSessionTest, recoveredCutCards_goBackToTheirPlacesUnlessTheCategoryChanged) {
+    const CardRecord c{"c", "C", ""}, d{"d", "D", ""}, e{"e", "E", ""}, added{"new", "N", ""};
+    const struct {
+        const char* what;
+        bool changedSince;
+        std::vector<CardRecord> expected;
+    } cases[] = {
+        {"unchanged", false, {a, b, c, d, e}},
+        {"a card added since", true, {a, c, e, added, d, b}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        const auto x = Seed("Qulan.001", "x", {a, b, c, d, e});
+        {
+            OrganizeSession crashed(store);
+            Choose(crashed, 0, "x");
+            ASSERT_FALSE(crashed.Cut({3}, ExistingCard::Skip));  // d
+            ASSERT_FALSE(crashed.Cut({1}, ExistingCard::Skip));  // b, from what is left
+        }
+        ASSERT_EQ(CardsOf(x), (std::vector<CardRecord>{a, c, e}));
+        if (testCase.changedSince) {
+            test::WriteBytes(x, CategoryBytes("x", {a, c, e, added}));
+        }
+        OrganizeSession next(store);
+        bool found = false;
+        ASSERT_FALSE(next.TakeOverRecovery(found));
+        ASSERT_TRUE(found);
+        ASSERT_FALSE(next.PutBack());
+        EXPECT_EQ(CardsOf(x), testCase.expected);
+        EXPECT_TRUE(next.Clipboard().Empty());
+        EXPECT_FALSE(std::filesystem::exists(next.RecoveryFile()));
+        ASSERT_FALSE(next.Paste({0}, ExistingCard::Skip));
+        EXPECT_EQ(CardsOf(x), testCase.expected) << "nothing left to paste a second time";
+    }
 }
 
 TEST_F(OrganizeSessionTest, aCategoryNotReadWhole_isNeverWrittenFromThePartRead) {
