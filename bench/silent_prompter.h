@@ -13,7 +13,7 @@ public:
     void Notice(const std::string& text, const std::string&) override {
         std::fprintf(stderr, "notice: %s\n", text.c_str());
     }
-    bool Confirm(const std::string&) override { return false; }
+    bool Confirm(const std::string&, Default) override { return false; }
     SaveAnswer AskSave(const std::string&, bool) override { return SaveAnswer::No; }
 };
 

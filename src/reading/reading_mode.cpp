@@ -79,6 +79,12 @@ void ReadingMode::OnLeft(ReadingWindow::Way way) {
             if (QAction* exit = m_frame.Command(res::kCmdExit)) {
                 exit->trigger();
             }
+            // The user kept the program running (a card to add, say): reading mode comes back.
+            if (!m_frame.ExitRequested()) {
+                m_frame.UpdateCommands();
+                Enter();
+                return;
+            }
             break;
     }
     m_frame.UpdateCommands();

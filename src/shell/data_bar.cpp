@@ -209,9 +209,19 @@ void DataBar::SelectCardItem(int row) {
 
 void DataBar::ShowSummary() {
     const std::string& name = m_store.libraryStates[m_store.currentLibrary].categoryName;
-    m_editor.SetText(CategorySummary(m_store.currentLibrary, name, static_cast<int>(m_store.openTable.Size())));
-    m_store.flags.cardModified = false;
+    ShowNoCard(CategorySummary(m_store.currentLibrary, name, static_cast<int>(m_store.openTable.Size())));
 }
+
+void DataBar::ShowNoCard(const std::string& text) {
+    m_editorHoldsCard = false;
+    m_editor.SetText(text);
+    m_store.flags.cardModified = false;
+    UpdateEditorMode();
+}
+
+void DataBar::SetEditorText(const std::string& text) { ShowNoCard(text); }
+
+bool DataBar::EditorHoldsSelectedCard() const { return m_editorHoldsCard && CurrentCardItem().isValid(); }
 
 void DataBar::ShowCard(std::size_t index) {
     const CardRecord& card = m_store.openTable.At(index);
@@ -221,6 +231,7 @@ void DataBar::ShowCard(std::size_t index) {
     }
     m_store.currentCard = card;
     m_editor.SetText(quillet::EditorText(m_store.currentLibrary, card));
+    m_editorHoldsCard = true;
     m_store.flags.cardModified = false;
 }
 
@@ -236,7 +247,7 @@ void DataBar::Load(Listing listing) {
     } else if (loaded.categoryChosen) {
         ShowEmptySummary();  // the remembered category could not be read
     } else {
-        m_editor.SetText({});
+        ShowNoCard({});
     }
     UpdateEditorMode();
     emit categoryOpened();
@@ -279,6 +290,11 @@ bool DataBar::SaveBeforeLeaving(const QModelIndex& leaving) {
     // With no category open, or on a site or a summary, the editor is read-only: there is nothing to save.
     const int row = m_model->CardRow(leaving);
     if (!m_editor.Modified() || m_store.currentLibrary == kWebLibrary || !m_store.Open().IsOpen() || row < 0) {
+        return true;
+    }
+    if (!m_editorHoldsCard) {
+        // What was typed is not a card's text (over a summary, say): it can go into no card.
+        m_editor.SetModified(false);
         return true;
     }
     const std::string name = m_model->CardName(row);
@@ -332,6 +348,15 @@ void DataBar::AddCardItemAndSelect(const std::string& name) {
     m_navigator.UpdateRootImage();
     m_tree->expand(Root());
     m_tree->setCurrentIndex(CardItem(m_model->CardCount() - 1));
+    LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
+    m_store.selectedCardName = name;
+    row.cardName = name;
+    if (!m_store.openTable.Empty() && m_store.openTable.NameAt(m_store.openTable.Size() - 1) == name) {
+        ShowCard(m_store.openTable.Size() - 1);
+        // Ready to be copied or typed over at once.
+        m_editor.selectAll();
+    }
+    UpdateEditorMode();
 }
 
 void DataBar::OnCategoryChosen(int index) {
@@ -419,8 +444,8 @@ void DataBar::OnDoubleClicked(const QModelIndex& item) {
 
 void DataBar::UpdateEditorMode() {
     // Text can be typed only where it can be saved: into a card of a text library that was read whole.
-    const bool editable =
-        m_store.Open().IsOpen() && m_store.currentLibrary != kWebLibrary && CurrentCardItem().isValid();
+    const bool editable = m_store.Open().IsOpen() && m_store.currentLibrary != kWebLibrary &&
+                          CurrentCardItem().isValid() && m_editorHoldsCard;
     m_editor.setReadOnly(!editable);
     m_editor.setToolTip(editable ? QString()
                         : m_store.currentLibrary == kWebLibrary
@@ -432,10 +457,7 @@ void DataBar::UpdateEditorMode() {
     m_editor.setPalette(palette);
 }
 
-void DataBar::ShowEmptySummary() {
-    m_editor.SetText(CategorySummary(m_store.currentLibrary, {}, 0));
-    m_store.flags.cardModified = false;
-}
+void DataBar::ShowEmptySummary() { ShowNoCard(CategorySummary(m_store.currentLibrary, {}, 0)); }
 
 void DataBar::OnContextMenu(const QPoint& position) {
     if (const QModelIndex hit = m_tree->indexAt(position); hit.isValid()) {

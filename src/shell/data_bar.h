@@ -56,7 +56,9 @@ public:
     void SelectCardItem(int row) override;
     void ReloadLibrary() override;
     std::string EditorText() const override { return m_editor.Text(); }
-    void SetEditorText(const std::string& text) override { m_editor.SetText(text); }
+    // A text that is no card of the file (a summary, a hint): shown read-only, so it can never be saved into one.
+    void SetEditorText(const std::string& text) override;
+    bool EditorHoldsSelectedCard() const override;
     bool EditorModified() const override { return m_editor.Modified(); }
     void SetEditorModified(bool modified) override { m_editor.SetModified(modified); }
 
@@ -65,7 +67,8 @@ public:
     int PreferredWidth() const;
     // The bar's panes in keyboard order: tabs, category list, tree.
     QList<QWidget*> FocusPanes() const;
-    // A card just added: appended to the tree and selected, without reloading anything.
+    // A card just added at the end of the open table: appended to the tree, selected and shown with its text
+    // selected, without reloading anything.
     void AddCardItemAndSelect(const std::string& name);
     // Shows the store's current library and reads it again from disk: other windows wrote its files.
     void ReloadFromDisk();
@@ -98,6 +101,8 @@ private:
     void Load(Listing listing);
     void ShowSummary();
     void ShowCard(std::size_t index);
+    // Anything but a card of the open table: the editor is read-only until a card is shown again.
+    void ShowNoCard(const std::string& text);
 
     // The user's actions.
     void OnTabChanged(int index);
@@ -127,6 +132,8 @@ private:
     CategoryNavigator m_navigator;
     // Set while the pane changes its own controls, so their signals are not taken for the user's.
     int m_updating = 0;
+    // The editor shows the selected card as read from the open table, so its text may be saved into that card.
+    bool m_editorHoldsCard = false;
 };
 
 }  // namespace quillet

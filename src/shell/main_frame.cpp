@@ -527,15 +527,21 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    event->accept();
-    m_exitRequested = true;
-    // Closing entry mode ends the program: the capture windows go with it (each keeps its place), and the
-    // event loop ends even though they were visible, so the settings are written.
+    // Closing entry mode ends the program: the capture windows go with it (each keeps its place, and asks
+    // about what was typed into it), and the event loop ends even though they were visible, so the settings
+    // are written. A window that stays open keeps the program running.
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != this && window->isVisible()) {
-            window->close();
+        if (window == this || !window->isVisible()) {
+            continue;
+        }
+        window->close();
+        if (window->isVisible()) {
+            event->ignore();
+            return;
         }
     }
+    event->accept();
+    m_exitRequested = true;
     QCoreApplication::quit();
 }
 

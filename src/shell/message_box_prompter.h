@@ -13,8 +13,9 @@ public:
     explicit MessageBoxPrompter(QWidget* owner = nullptr) : m_owner(owner) {}
 
     void Notice(const std::string& text, const std::string& caption = "Quillet") override;
-    bool Confirm(const std::string& text) override;
+    bool Confirm(const std::string& text, Default preferred = Default::Yes) override;
     SaveAnswer AskSave(const std::string& text, bool withCancel = true) override;
+    SaveAnswer Choose(const std::string& text, const std::string& yesLabel, const std::string& noLabel) override;
 
 private:
     QPointer<QWidget> m_owner;

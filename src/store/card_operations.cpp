@@ -37,8 +37,19 @@ void CardOperations::MarkSaved() {
 }
 
 void CardOperations::ShowSummary() {
+    // The category node is what a summary stands for: no card stays selected under a text that is not its own.
+    m_pane.SelectCategoryNode();
     m_pane.SetEditorText(CategorySummary(m_store.currentLibrary, Row().categoryName, m_store.cardCount));
     MarkSaved();
+}
+
+bool CardOperations::AskAboutChangedCard() {
+    const EntryPane::TreeSelection selected = m_pane.SelectedItem();
+    if (selected.kind != Kind::Card || !m_pane.EditorModified()) {
+        return true;
+    }
+    m_store.selectedCardName = m_pane.CardItemText(selected.row);
+    return SaveQuestionAllowsLeaving(selected.row);
 }
 
 void CardOperations::ClearEditor() {
@@ -54,11 +65,20 @@ bool CardOperations::SaveOpenCard() {
     if (!m_store.Open().IsOpen()) {
         return true;
     }
-    if (StoreError error = m_store.WriteCardText(m_store.selectedCardName, m_pane.EditorText())) {
+    // Only the text of the card the editor was filled with goes into it; a summary or an emptied editor is no
+    // card's text.
+    const EntryPane::TreeSelection selected = m_pane.SelectedItem();
+    if (selected.kind != Kind::Card || !m_pane.EditorHoldsSelectedCard()) {
+        MarkSaved();
+        return true;
+    }
+    const std::string name = m_pane.CardItemText(selected.row);
+    if (StoreError error = m_store.WriteCardText(name, m_pane.EditorText())) {
         m_prompter.Notice(error.Message());
         return false;
     }
-    Row().cardName = m_store.selectedCardName;
+    m_store.selectedCardName = name;
+    Row().cardName = name;
     MarkSaved();
     return true;
 }
@@ -115,6 +135,9 @@ void CardOperations::CreateCategory() {
     if (!IsLibrary(m_store.currentLibrary)) {
         return;
     }
+    if (!AskAboutChangedCard()) {
+        return;
+    }
     m_store.EnsureDataFolder();
     if (!m_input.AskName("请输入新类别名称", "", LibraryName())) {
         return;
@@ -157,7 +180,7 @@ void CardOperations::RenameCategory() {
         return;
     }
     const std::optional<int> selected = m_pane.SelectedCategory();
-    if (!selected) {
+    if (!selected || !AskAboutChangedCard()) {
         return;
     }
     if (!m_input.AskName("请进行类别名称的修改：", ToUtf8(Row().categoryName), LibraryName())) {
@@ -194,7 +217,9 @@ void CardOperations::RemoveSelectedCategory(Key key) {
         return;
     }
     const std::optional<int> selected = m_pane.SelectedCategory();
-    if (!selected || !m_prompter.Confirm("即将删除本类型和其中的所有卡片资料，继续吗？")) {
+    // A changed card is saved first, so that its text goes into the bin with the category.
+    if (!selected || !AskAboutChangedCard() ||
+        !m_prompter.Confirm("即将删除本类型和其中的所有卡片资料，继续吗？", Prompter::Default::No)) {
         return;
     }
     const std::string target = m_pane.CategoryAt(*selected);
@@ -233,7 +258,12 @@ void CardOperations::DeleteAllCategories() {
         m_prompter.Notice("没有可以删除的类别！");
         return;
     }
-    if (m_prompter.Confirm(Filled("此操作将会删除【%s】中所有的类型和所有的卡片资料，继续吗？", LibraryName()))) {
+    if (!AskAboutChangedCard()) {
+        return;
+    }
+    // No changes nothing: the editor keeps the card it shows.
+    if (m_prompter.Confirm(Filled("此操作将会删除【%s】中所有的类型和所有的卡片资料，继续吗？", LibraryName()),
+                           Prompter::Default::No)) {
         std::string failures;
         RecycleBin bin(m_store.CategoryFolder());
         m_lastDeletion.clear();
@@ -250,12 +280,12 @@ void CardOperations::DeleteAllCategories() {
         m_pane.ClearCategories();
         // The open category's file is gone: nothing may write it back.
         m_store.CloseCategory();
+        ClearEditor();
         if (!failures.empty()) {
             m_prompter.Notice(failures);
             m_pane.ReloadLibrary();
         }
     }
-    ClearEditor();
 }
 
 void CardOperations::DeleteAllCards() {
@@ -267,20 +297,20 @@ void CardOperations::DeleteAllCards() {
         m_prompter.Notice("没有选择类别，不能继续操作！");
         return;
     }
-    if (m_prompter.Confirm("即将删除本类别重的所有卡片资料，继续吗？")) {
-        CardTable empty;
-        empty.SetGrowthStep(kLoadGrowthStep);
-        std::vector<std::string> ids;
-        if (m_store.Open().IsOpen() && !m_store.openTable.Empty() && !KeepInBin(m_store.openTable, ids)) {
-            return;
-        }
-        if (Write(m_store.Open().storedName, empty)) {
-            m_lastDeletion = ids;
-            m_lastDeletionLibrary = m_store.currentLibrary;
-            m_pane.ResetTree(m_store.currentCategoryName);
-            m_store.flags.rootOpen = true;
-        }
+    if (!AskAboutChangedCard() ||
+        !m_prompter.Confirm("即将删除本类别中的所有卡片资料，继续吗？", Prompter::Default::No)) {
+        return;
     }
+    CardTable empty;
+    empty.SetGrowthStep(kLoadGrowthStep);
+    std::vector<std::string> ids;
+    if (!WriteKeepingInBin(m_store.Open().IsOpen() ? m_store.openTable : CardTable{}, empty, ids)) {
+        return;
+    }
+    m_lastDeletion = ids;
+    m_lastDeletionLibrary = m_store.currentLibrary;
+    m_pane.ResetTree(m_store.currentCategoryName);
+    m_store.flags.rootOpen = true;
     ClearEditor();
 }
 
@@ -299,11 +329,9 @@ void CardOperations::RemoveSelectedCard(Key key) {
     const std::size_t index = cards.FindFirst(name);
     if (index < cards.Size()) {
         std::vector<std::string> ids;
-        if (!KeepInBin(cards.Reordered({index}), ids, index)) {
-            return;
-        }
+        const CardTable removed = cards.Reordered({index});
         cards.RemoveAt(index);
-        if (!Write(m_store.Open().storedName, cards)) {
+        if (!WriteKeepingInBin(removed, cards, ids, index)) {
             return;
         }
         m_lastDeletion = ids;
@@ -320,18 +348,24 @@ void CardOperations::RemoveSelectedCard(Key key) {
     m_pane.RemoveCardItem(selected.row);
 }
 
-bool CardOperations::KeepInBin(const CardTable& cards, std::vector<std::string>& ids,
-                               std::optional<std::size_t> position) {
+bool CardOperations::WriteKeepingInBin(const CardTable& removed, const CardTable& cards, std::vector<std::string>& ids,
+                                       std::optional<std::size_t> position) {
     std::string id;
     const StoreError error =
-        cards.ContentError() ? cards.ContentError()
-                             : RecycleBin(m_store.CategoryFolder())
-                                   .TrashCards(m_store.currentLibrary, m_store.Open().storedName, cards, &id, position);
+        removed.ContentError()
+            ? removed.ContentError()
+            : RecycleBin(m_store.CategoryFolder())
+                  .TrashCardsWhile(
+                      m_store.currentLibrary, m_store.Open().storedName, removed,
+                      [&] { return m_store.WriteOpenCategory(m_store.Open().storedName, cards); }, &id, position);
     if (error) {
-        m_prompter.Notice(error.Message() + "\n卡片放不进回收站，没有删除。");
+        m_prompter.Notice(error.Message() + "\n卡片没有删除。");
         return false;
     }
-    ids = {id};
+    ids.clear();
+    if (!id.empty()) {
+        ids.push_back(id);
+    }
     return true;
 }
 

@@ -50,18 +50,22 @@ private:
     void RemoveSelectedCard(Key key);
     void RemoveSelectedCategory(Key key);
     LibraryState& Row() { return m_store.libraryStates[m_store.currentLibrary]; }
-    // Keeps cards of the open category in the recycle bin before they are written away; false (and told) when
-    // that failed, so nothing is deleted.
-    bool KeepInBin(const CardTable& cards, std::vector<std::string>& ids,
-                   std::optional<std::size_t> position = std::nullopt);
+    // Writes the open category as `cards`, keeping `removed` in the recycle bin first; the bin keeps them only
+    // when the write went through. False (and told) when anything failed: nothing is deleted.
+    bool WriteKeepingInBin(const CardTable& removed, const CardTable& cards, std::vector<std::string>& ids,
+                           std::optional<std::size_t> position = std::nullopt);
     std::string LibraryName() const;
     void StepCard(int direction);
     // Writes the open category; a refusal or failure is told to the user.
     bool Write(const std::string& categoryName, const CardTable& cards);
     // The category name check, failing closed: a folder that cannot be read is said, not taken as free.
     bool NameIsFree(const std::string& name, std::string_view takenNotice);
+    // Selects the category node and shows its summary, read-only.
     void ShowSummary();
     void ClearEditor();
+    // Before a command replaces what the editor shows: the save question for a changed card (Yes, No, Cancel).
+    // False when the user cancelled or the save failed.
+    bool AskAboutChangedCard();
     void MarkSaved();
     // Asks the save question when the editor was changed; false when the user cancelled or the save failed.
     bool SaveQuestionAllowsLeaving(int reselectRow);

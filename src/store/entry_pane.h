@@ -67,7 +67,10 @@ public:
 
     // The editor.
     virtual std::string EditorText() const = 0;
+    // A text that stands for no card (a summary, nothing, a site as shown): never saved into a card.
     virtual void SetEditorText(const std::string& text) = 0;
+    // The editor shows the text of the card selected in the tree: only then may a save write it into that card.
+    virtual bool EditorHoldsSelectedCard() const = 0;
     virtual bool EditorModified() const = 0;
     virtual void SetEditorModified(bool modified) = 0;
 };

@@ -1,5 +1,6 @@
 #include "tray/capture_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -124,7 +125,8 @@ void CaptureWindow::FollowMainWindow() {
     m_file = m_store.Open().file;
     if (IsOurLibrary()) {
         for (int i = 0; i < m_dataBar.CategoryCount(); ++i) {
-            m_categories->addItem(ToScreenText(m_dataBar.CategoryAt(i)), QByteArray::fromStdString(m_dataBar.CategoryAt(i)));
+            m_categories->addItem(ToScreenText(m_dataBar.CategoryAt(i)),
+                                  QByteArray::fromStdString(m_dataBar.CategoryAt(i)));
         }
         m_categories->setCurrentIndex(m_dataBar.SelectedCategory().value_or(-1));
     }
@@ -180,7 +182,6 @@ bool CaptureWindow::AddCard() {
         m_prompter.Notice(m_kind == Kind::Cards ? "请输入卡片名！" : "卡片名不能为空！");
         return false;
     }
-    LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
     StoreError readError;
     switch (m_store.CheckCardName(record.name, &readError)) {
         case CardNameCheck::Taken:
@@ -199,11 +200,7 @@ bool CaptureWindow::AddCard() {
         m_prompter.Notice(error.Message() + "\n卡片没有加入。");
         return false;
     }
-    m_store.currentCard = record;
     m_dataBar.AddCardItemAndSelect(record.name);
-    m_dataBar.SetEditorText(quillet::EditorText(m_store.currentLibrary, record));
-    m_store.selectedCardName = record.name;
-    row.cardName = record.name;
     return true;
 }
 
@@ -266,6 +263,36 @@ void CaptureWindow::Shrink() {
     RestoreWindowRunner()(restore);
     show();
     raise();
+}
+
+bool CaptureWindow::HoldsTypedText() const {
+    return !m_name->Text().isEmpty() || !m_second->Text().isEmpty() ||
+           (m_description && !m_description->Text().isEmpty());
+}
+
+void CaptureWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closing && HoldsTypedText()) {
+        const QString name = m_name->Text();
+        const std::string what = m_kind == Kind::Cards ? "卡片" : "站点";
+        const std::string question =
+            name.isEmpty() ? "快速收集窗口中输入的" + what + "还没有加入，现在加入吗？"
+                           : "快速收集窗口中的" + what + "“" + name.toStdString() + "”还没有加入，现在加入吗？";
+        switch (m_prompter.Choose(question, "加入(&A)", "放弃(&D)")) {
+            case SaveAnswer::Yes:
+                if (!AddCard()) {
+                    event->ignore();
+                    return;
+                }
+                ClearFields();
+                break;
+            case SaveAnswer::No:
+                break;
+            case SaveAnswer::Cancel:
+                event->ignore();
+                return;
+        }
+    }
+    DynamicBarDialog::closeEvent(event);
 }
 
 void CaptureWindow::mouseDoubleClickEvent(QMouseEvent* event) {

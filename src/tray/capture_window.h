@@ -42,10 +42,16 @@ public:
     // Returns what the restore window should do instead of running modally (tests press its button).
     static std::function<void(QDialog&)>& RestoreWindowRunner();
 
+    // Something typed that is not added yet.
+    bool HoldsTypedText() const;
+
 signals:
     void closed();
 
 protected:
+    // Closed from outside (the program ending, the window's close box): typed text is added or given up as the
+    // user says, never dropped silently.
+    void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -331,6 +331,49 @@ private slots:
         QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"), test::CategoryBytes("big", cards));
     }
 
+    // After a command that shows the category's summary, or a No to a destructive question, nothing a save does
+    // can write that summary, or an emptied editor, into the card that was selected.
+    void summaryOrNo_neverReachesTheCardThatWasSelected() {
+        struct Case {
+            const char* what;
+            int command;
+            bool answer;
+        };
+        const Case cases[] = {{"rename the category", res::kCmdRenameCategory, true},
+                              {"delete all cards, No", res::kCmdDeleteAllCards, false},
+                              {"delete all categories, No", res::kCmdDeleteAllCategories, false}};
+        for (const Case& c : cases) {
+            World world;
+            const std::vector<CardRecord> cards = {{"Vim", "dd", ""}, {"sed", "s///", ""}};
+            world.Seed("Quuse.001", "editors", cards);
+            world.Open(1, "editors");
+            world.Click(world.Card(0));
+            QCOMPARE(world.frame->View().Text(), std::string("dd"));
+            world.prompter.confirmAnswer = c.answer;
+            bool answered = false;
+            world.AnswerNextName(QStringLiteral("regex"), answered);
+            world.frame->Command(c.command)->trigger();
+            const std::string name = c.command == res::kCmdRenameCategory ? "regex" : "editors";
+            const bool card = world.Tree().currentIndex() == world.Card(0);
+            if (card) {
+                QVERIFY2(world.frame->View().Text() == "dd", c.what);
+            } else {
+                QVERIFY2(world.Tree().currentIndex() == world.Root(), c.what);
+                QVERIFY2(world.frame->View().isReadOnly(), c.what);
+            }
+            // Typing and saving, then moving on with Yes.
+            world.frame->View().setFocus();
+            QTest::keyClicks(&world.frame->View(), QStringLiteral("XYZ"));
+            QTest::keyClick(world.frame.get(), Qt::Key_S, Qt::ControlModifier);
+            world.prompter.saveAnswer = SaveAnswer::Yes;
+            world.Click(world.Card(1));
+            const std::vector<CardRecord> expected =
+                card ? std::vector<CardRecord>{{"Vim", "XYZdd", ""}, cards[1]} : cards;
+            QVERIFY2(test::ReadBytes(world.store.CategoryFolder() / "Quuse.001") == test::CategoryBytes(name, expected),
+                     c.what);
+        }
+    }
+
     void operations_actOnTheRealPane() {
         World world;
         world.Seed("Qulan.001", "c", {{"a", "1", ""}, {"b", "2", ""}});

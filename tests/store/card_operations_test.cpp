@@ -137,21 +137,22 @@ TEST_F(CardOperationsTest, deleteCategory_asksAndRemovesExactlyItsFile) {
     EXPECT_FALSE(pane.categoryNode);
 }
 
-TEST_F(CardOperationsTest, deleteAllCategories_refusesWithNothingRemembered_andAlwaysEmptiesTheEditor) {
+TEST_F(CardOperationsTest, deleteAllCategories_refusesWithNothingRemembered_andNoChangesNothing) {
     ops.DeleteAllCategories();
     EXPECT_EQ(Shown(), std::vector<std::string>{"notice:没有可以删除的类别！"});
 
     OpenTwoCategories();
     Seed("Quuse.001", "other library", {});
     prompter.shown.clear();
-    pane.modified = true;
+    pane.SelectCardItem(1);
     prompter.confirmAnswers = {false, true};
     ops.DeleteAllCategories();
     EXPECT_EQ(Shown(),
               std::vector<std::string>{"confirm:此操作将会删除【编程资料】中所有的类型和所有的卡片资料，继续吗？"});
+    EXPECT_EQ(prompter.shown.back().preferred, Prompter::Default::No);
     EXPECT_EQ(test::FileNames(store.CategoryFolder()).size(), 3u);
-    EXPECT_EQ(pane.editor, "");
-    EXPECT_FALSE(pane.modified);
+    EXPECT_EQ(pane.editor, "2") << "No leaves the card where it is";
+    EXPECT_TRUE(pane.EditorHoldsSelectedCard());
 
     ops.DeleteAllCategories();
     EXPECT_EQ(test::FileNames(store.CategoryFolder()), (std::vector<std::string>{"Quillet.trash", "Quuse.001"}));
@@ -164,13 +165,15 @@ TEST_F(CardOperationsTest, deleteAllCategories_refusesWithNothingRemembered_andA
         << "saving afterwards never brings a deleted category back";
 }
 
-TEST_F(CardOperationsTest, deleteAllCards_noStillEmptiesTheEditor_yesLeavesAnEmptyCategory) {
+TEST_F(CardOperationsTest, deleteAllCards_noChangesNothing_yesLeavesAnEmptyCategory) {
     OpenTwoCategories();
     pane.SelectCardItem(0);
     prompter.confirmAnswers = {false, true};
     ops.DeleteAllCards();
-    EXPECT_EQ(Shown(), std::vector<std::string>{"confirm:即将删除本类别重的所有卡片资料，继续吗？"});
-    EXPECT_EQ(pane.editor, "");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"confirm:即将删除本类别中的所有卡片资料，继续吗？"});
+    EXPECT_EQ(prompter.shown.back().preferred, Prompter::Default::No);
+    EXPECT_EQ(pane.editor, "1\r\n") << "No leaves the card where it is";
+    ops.SaveCard();
     EXPECT_EQ(ReadBytes(File("Qulan.001")), CategoryBytes(kAlpha, kThreeCards));
 
     ops.DeleteAllCards();
@@ -374,17 +377,28 @@ TEST_F(CardOperationsTest, modeSwitch_asksWithYesAndNoOnly) {
     EXPECT_EQ(prompter.shown[0].kind, "save-yes-no");
 }
 
+// A deletion whose write fails is reported, changes nothing, and leaves nothing in the recycle bin: a bin item
+// of a card that is still there would come back beside it as a duplicate.
 TEST_F(CardOperationsTest, failedWrite_isReportedAndChangesNothing) {
-    OpenTwoCategories();
-    pane.SelectCardItem(0);
-    ::chmod(File("Qulan.001").c_str(), 0444);
-    prompter.confirmAnswers = {true};
-    ops.DeleteCard();
-    ASSERT_EQ(prompter.shown.size(), 2u);
-    EXPECT_NE(prompter.shown[1].text.find("Qulan.001"), std::string::npos);
-    EXPECT_EQ(pane.cards.size(), 3u);
-    EXPECT_EQ(store.openTable.Size(), 3u);
-    EXPECT_EQ(ReadBytes(File("Qulan.001")), CategoryBytes(kAlpha, kThreeCards));
+    const std::pair<const char*, void (CardOperations::*)()> deletions[] = {
+        {"a card", &CardOperations::DeleteCard}, {"all cards", &CardOperations::DeleteAllCards}};
+    for (const auto& [what, remove] : deletions) {
+        SCOPED_TRACE(what);
+        ::chmod(File("Qulan.001").c_str(), 0644);
+        OpenTwoCategories();
+        pane.SelectCardItem(0);
+        ::chmod(File("Qulan.001").c_str(), 0444);
+        prompter.shown.clear();
+        prompter.confirmAnswers = {true};
+        (ops.*remove)();
+        ASSERT_EQ(prompter.shown.size(), 2u);
+        EXPECT_NE(prompter.shown[1].text.find("Qulan.001"), std::string::npos);
+        EXPECT_EQ(pane.cards.size(), 3u);
+        EXPECT_EQ(store.openTable.Size(), 3u);
+        EXPECT_EQ(ReadBytes(File("Qulan.001")), CategoryBytes(kAlpha, kThreeCards));
+        EXPECT_TRUE(RecycleBin(store.CategoryFolder()).List().empty());
+        EXPECT_FALSE(ops.CanUndoDelete());
+    }
 
     pane.editor = "unsaved";
     pane.modified = true;

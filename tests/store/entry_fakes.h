@@ -19,13 +19,14 @@ public:
         std::string kind;  // "notice", "confirm", "save" or "save-yes-no"
         std::string text;
         std::string caption;
+        Default preferred = Default::Yes;  // of a confirmation
     };
 
     void Notice(const std::string& text, const std::string& caption) override {
         shown.push_back({"notice", text, caption});
     }
-    bool Confirm(const std::string& text) override {
-        shown.push_back({"confirm", text, "Quillet"});
+    bool Confirm(const std::string& text, Default preferred) override {
+        shown.push_back({"confirm", text, "Quillet", preferred});
         if (confirmAnswers.empty()) {
             ADD_FAILURE() << "unexpected confirmation: " << text;
             return false;
@@ -147,6 +148,7 @@ public:
     }
     void SelectCategoryNode() override {
         selection = {TreeSelection::Kind::Category, -1};
+        holdsCard = false;
         editor = CategorySummary(m_store.currentLibrary, m_store.currentCategoryName, m_store.cardCount);
         modified = false;
     }
@@ -157,6 +159,7 @@ public:
         if (index < m_store.openTable.Size()) {
             m_store.currentCard = m_store.openTable.At(index);
             editor = quillet::EditorText(m_store.currentLibrary, m_store.currentCard);
+            holdsCard = true;
         }
         modified = false;
     }
@@ -185,7 +188,11 @@ public:
     }
 
     std::string EditorText() const override { return editor; }
-    void SetEditorText(const std::string& text) override { editor = text; }
+    void SetEditorText(const std::string& text) override {
+        editor = text;
+        holdsCard = false;
+    }
+    bool EditorHoldsSelectedCard() const override { return holdsCard && selection.kind == TreeSelection::Kind::Card; }
     bool EditorModified() const override { return modified; }
     void SetEditorModified(bool value) override { modified = value; }
 
@@ -196,6 +203,7 @@ public:
     TreeSelection selection;
     std::string editor;
     bool modified = false;
+    bool holdsCard = false;
     int reloads = 0;
 
 private:

@@ -190,6 +190,33 @@ private slots:
         world.window = nullptr;
     }
 
+    // Typed and not added: every way out asks (add, give up, cancel) instead of dropping it.
+    void exitWithTypedText_asksToAddGiveUpOrStay() {
+        const struct {
+            SaveAnswer answer;
+            bool programEnds;
+            bool added;
+        } cases[] = {{SaveAnswer::Cancel, false, false}, {SaveAnswer::No, true, false}, {SaveAnswer::Yes, true, true}};
+        for (const auto& c : cases) {
+            World world(0);
+            QPointer<CaptureWindow> window = world.window;
+            world.Type(res::kCaptureName, QStringLiteral("typed"));
+            world.Type(res::kCaptureSecond, QStringLiteral("text"));
+            world.prompter.chooseAnswer = c.answer;
+            world.frame->Command(res::kCmdExit)->trigger();
+            QCOMPARE(world.prompter.shown.back(),
+                     std::string("choose:加入(&A)/放弃(&D):快速收集窗口中的卡片“typed”还没有加入，现在加入吗？"));
+            QCOMPARE(world.frame->ExitRequested(), c.programEnds);
+            QCOMPARE(!window.isNull() && window->isVisible(), !c.programEnds);
+            QCOMPARE(world.File("Qulan.001").find("typed") != std::string::npos, c.added);
+            if (!c.programEnds) {
+                QCOMPARE(world.Field(res::kCaptureName), QStringLiteral("typed"));
+            } else {
+                world.window = nullptr;
+            }
+        }
+    }
+
     void siteWithEmptyAddressAndDescription_isAdded() {
         World world(kWebLibrary);
         QCOMPARE(world.window->WindowKind(), CaptureWindow::Kind::Sites);
