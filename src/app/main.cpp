@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     quillet::InstallStatistics(frame, quillet.Store(), prompter);
     quillet::InstallOrderCommands(frame, quillet.Store(), prompter);
     quillet::InstallOrganizeTool(frame, quillet.Store(), prompter);
-    quillet::InstallFavoritesCommands(frame, quillet.Store());
+    quillet::InstallFavoritesCommands(frame, quillet.Store(), prompter);
     quillet::InstallRecycleBin(frame, quillet.Store(), prompter);
     quillet::CardViewerControl* viewer = quillet::InstallCardViewer(frame, quillet.Store(), quillet.Settings());
     quillet::HiddenMode* tray = quillet::InstallTray(frame, prompter);

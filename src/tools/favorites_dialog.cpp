@@ -25,8 +25,8 @@ QString Shown(const std::filesystem::path& path) { return QString::fromStdString
 
 }  // namespace
 
-FavoritesDialog::FavoritesDialog(Mode mode, std::filesystem::path dataFolder, QWidget* parent)
-    : QDialog(parent), m_mode(mode), m_dataFolder(std::move(dataFolder)) {
+FavoritesDialog::FavoritesDialog(Mode mode, std::filesystem::path dataFolder, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_mode(mode), m_dataFolder(std::move(dataFolder)), m_prompter(prompter) {
     BuildDialog(*this, *res::FindDialogTemplate(res::kFavoritesDialog));
     m_folder = Control<QLineEdit>(*this, res::kFavoritesFolder);
     m_log = Control<QListWidget>(*this, res::kFavoritesLog);
@@ -52,6 +52,8 @@ FavoritesDialog::FavoritesDialog(Mode mode, std::filesystem::path dataFolder, QW
         QString chosen = QFileDialog::getSaveFileName(this, kChooserTitle, current, filter);
         if (!chosen.isEmpty() && !IsBookmarksFile(chosen.toStdString())) {
             chosen += QStringLiteral(".html");
+        } else {
+            m_confirmedFile = chosen;  // the dialog asked about replacing it
         }
         return chosen;
     };
@@ -96,6 +98,12 @@ void FavoritesDialog::Run() {
         log("“" + m_folder->text().toStdString() + "”不是完整的路径，请以 / 或 ~/ 开头");
         return;  // nothing ran: the path can be mended
     }
+    std::error_code missing;
+    if (m_mode == Mode::Export && IsBookmarksFile(path) && std::filesystem::exists(path, missing) &&
+        QString::fromStdString(path.string()) != m_confirmedFile &&
+        !m_prompter.Confirm("书签文件“" + path.string() + "”已经存在，要替换它吗？", Prompter::Default::No)) {
+        return;  // nothing ran: another file can be given
+    }
     m_ran = true;
     start->setEnabled(false);
     exit->setEnabled(false);
@@ -111,12 +119,12 @@ void FavoritesDialog::Run() {
     exit->setFocus();
 }
 
-void InstallFavoritesCommands(CMainFrame& frame, CardStore& store) {
-    const auto run = [&frame, &store](FavoritesDialog::Mode mode) {
+void InstallFavoritesCommands(CMainFrame& frame, CardStore& store, Prompter& prompter) {
+    const auto run = [&frame, &store, &prompter](FavoritesDialog::Mode mode) {
         if (store.currentLibrary != kWebLibrary || !frame.Operations().SaveQuestionBeforeModeSwitch()) {
             return;
         }
-        FavoritesDialog dialog(mode, store.CategoryFolder(), &frame);
+        FavoritesDialog dialog(mode, store.CategoryFolder(), prompter, &frame);
         const bool exited = dialog.exec() == QDialog::Accepted;
         if ((exited && dialog.Ran()) || dialog.Outcome().filesWritten > 0) {
             frame.Bar().ReloadFromDisk();

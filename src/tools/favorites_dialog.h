@@ -24,7 +24,7 @@ class FavoritesDialog final : public QDialog {
 public:
     enum class Mode { Export, Import };
 
-    FavoritesDialog(Mode mode, std::filesystem::path dataFolder, QWidget* parent = nullptr);
+    FavoritesDialog(Mode mode, std::filesystem::path dataFolder, Prompter& prompter, QWidget* parent = nullptr);
 
     // What "修改" asks for: a folder, or a bookmarks file; tests answer it themselves. Empty: cancelled.
     using Chooser = std::function<QString(bool bookmarksFile)>;
@@ -40,6 +40,9 @@ private:
 
     Mode m_mode;
     std::filesystem::path m_dataFolder;
+    Prompter& m_prompter;
+    // The bookmarks file whose replacing the save dialog has confirmed already.
+    QString m_confirmedFile;
     QLineEdit* m_folder;
     QListWidget* m_log;
     Chooser m_choose;
@@ -49,6 +52,6 @@ private:
 
 // Commands 32845 (export) and 32846 (import), in the web library only; after an import that wrote a category
 // file, or an exit after a run, the data bar reads the library again from disk.
-void InstallFavoritesCommands(CMainFrame& frame, CardStore& store);
+void InstallFavoritesCommands(CMainFrame& frame, CardStore& store, Prompter& prompter);
 
 }  // namespace quillet

@@ -393,15 +393,26 @@ FavoritesOutcome ExportFavorites(const std::filesystem::path& dataFolder, const 
 FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, const FavoritesTree& tree, bool overwrite,
                                      const FavoritesLog& log) {
     FavoritesOutcome outcome;
+    // A first import makes the data folder, as the backup import does.
+    CreateFolder(dataFolder);
     const auto importInto = [&](const std::string& name, const std::vector<FavoriteSite>& sites,
                                 const std::string& description, bool writeWhenEmpty) {
+        const auto notImported = [&](const StoreError& error) {
+            log(error.Message() + "，这一栏的站点没有导入");
+            ++outcome.failedCategories;
+            outcome.failedSites += static_cast<int>(sites.size());
+            return error;
+        };
         Target target = FindWebCategory(dataFolder, name);
         if (target.error) {
             // Never written back from the part that could be read.
-            log(target.error.Message() + "，这一栏的站点没有导入");
-            return target.error;
+            return notImported(target.error);
         }
-        SiteMerger merger(target.cards, overwrite, outcome, log);
+        // Each site's line is said once its category is written: a category that fails counts nothing.
+        FavoritesOutcome counted;
+        std::vector<std::string> lines;
+        const FavoritesLog held = [&lines](const std::string& line) { lines.push_back(line); };
+        SiteMerger merger(target.cards, overwrite, counted, held);
         for (const FavoriteSite& site : sites) {
             merger.Merge(site, description);
         }
@@ -411,11 +422,16 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
             if (StoreError error = RecycleBin(dataFolder).TrashCardsWhile(kWebLibrary, name, merger.Replaced(), [&] {
                     return WriteCategoryFile(target.file, name, target.cards, AtomicFileWriter::FolderSync::Later);
                 })) {
-                log(error.Message() + "，这一栏的站点没有导入");
-                return error;
+                return notImported(error);
             }
             ++outcome.filesWritten;
         }
+        for (const std::string& line : lines) {
+            log(line);
+        }
+        outcome.added += counted.added;
+        outcome.overwritten += counted.overwritten;
+        outcome.notOverwritten += counted.notOverwritten;
         return StoreError{};
     };
 
@@ -438,8 +454,12 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
         SyncFolder(dataFolder);
     }
     outcome.error = failed;
-    EndLog(log, Format("新加站点[%d],未覆盖站点[%d],覆盖站点[%d]", outcome.added, outcome.notOverwritten,
-                       outcome.overwritten));
+    std::string summary =
+        Format("新加站点[%d],未覆盖站点[%d],覆盖站点[%d]", outcome.added, outcome.notOverwritten, outcome.overwritten);
+    if (outcome.failedCategories > 0) {
+        summary += Format(",没有导入的栏目[%d](站点[%d])", outcome.failedCategories, outcome.failedSites);
+    }
+    EndLog(log, summary);
     return outcome;
 }
 

@@ -19,7 +19,7 @@ private:
         FavoritesWorld() {
             Seed("Quweb.001", ToStoredText("常用网站"), {{"Qt", ToStoredText("框架"), "https://qt.io/"}});
             Open(3, ToStoredText("常用网站"));
-            InstallFavoritesCommands(*frame, store);
+            InstallFavoritesCommands(*frame, store, prompter);
         }
         void Run(int id, const std::function<void(FavoritesDialog&)>& drive) {
             QTimer::singleShot(0, [drive] {
@@ -84,6 +84,45 @@ private slots:
         });
         QCOMPARE(world.CardCount(), 2);
         QCOMPARE(world.Card(1).data().toString(), QStringLiteral("新站"));
+    }
+
+    // A first import makes the data folder; before, every category failed and the log still said "[新加]".
+    void importIntoAFreshInstallation_writesItsSites() {
+        FavoritesWorld world;
+        const std::filesystem::path bookmarks = world.home / "bookmarks.html";
+        test::WriteBytes(bookmarks,
+                         "<DL><p><DT><H3>编程</H3><DL><p><DT><A HREF=\"https://cppreference.com/\">cppreference</A>"
+                         "</DL><p></DL><p>");
+        std::filesystem::remove_all(world.store.CategoryFolder());
+        world.Run(res::kCmdImportFavorites, [&bookmarks](FavoritesDialog& dialog) {
+            Control<QLineEdit>(dialog, res::kFavoritesFolder)->setText(QString::fromStdString(bookmarks.string()));
+            QTest::mouseClick(Control<QPushButton>(dialog, res::kIdOk), Qt::LeftButton);
+            QCOMPARE(FavoritesWorld::Log(dialog).back(), QStringLiteral("新加站点[1],未覆盖站点[0],覆盖站点[0]"));
+            QTest::mouseClick(Control<QPushButton>(dialog, res::kFavoritesExit), Qt::LeftButton);
+        });
+        QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Quweb.001"),
+                 test::CategoryBytes(ToStoredText("编程"), {{"cppreference", ToStoredText("从IE收藏夹[编程]栏目中导入的站点"),
+                                                           "https://cppreference.com/"}}));
+    }
+
+    // A bookmarks file typed into the box is replaced only when the user says so (the save dialog asks itself).
+    void exportOverAnExistingBookmarksFile_asksFirst() {
+        for (const bool replace : {false, true}) {
+            FavoritesWorld world;
+            const std::filesystem::path target = world.home / "bookmarks.html";
+            test::WriteBytes(target, "mine");
+            world.prompter.confirmAnswer = replace;
+            world.Run(res::kCmdExportFavorites, [&target, replace](FavoritesDialog& dialog) {
+                Control<QLineEdit>(dialog, res::kFavoritesFolder)->setText(QString::fromStdString(target.string()));
+                QTest::mouseClick(Control<QPushButton>(dialog, res::kIdOk), Qt::LeftButton);
+                QCOMPARE(dialog.Ran(), replace);
+                dialog.reject();
+            });
+            QCOMPARE(world.prompter.shown.back(),
+                     "confirm:书签文件“" + target.string() + "”已经存在，要替换它吗？");
+            QCOMPARE(world.prompter.preferredAnswers.back(), Prompter::Default::No);
+            QCOMPARE(test::ReadBytes(target) == "mine", !replace);
+        }
     }
 };
 

@@ -223,3 +223,26 @@ TEST_F(FavoritesExchangeTest, aPathThatIsNotAbsolute_orMissing_isRefused) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A category that cannot be written counts none of its sites as added, and the summary says what failed.
+TEST_F(FavoritesExchangeTest, aCategoryThatCannotBeWritten_isNotCountedAndTheSummarySaysSo) {
+    SeedWeb("Quweb.001", "工具", {});
+    ::chmod((data / "Quweb.001").c_str(), 0444);
+    Shortcut("工具/a.url", "http://a/");
+    Shortcut("工具/b.url", "http://b/");
+    Shortcut("文档/c.url", "http://c/");
+    const FavoritesOutcome outcome = Import(false, favorites);
+    EXPECT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.added, 1);
+    EXPECT_EQ(outcome.failedCategories, 1);
+    EXPECT_EQ(outcome.failedSites, 2);
+    EXPECT_EQ(log.back(), "新加站点[1],未覆盖站点[0],覆盖站点[0],没有导入的栏目[1](站点[2])");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a [新加]"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c [新加]"), 1);
+}
+
+}  // namespace
+}  // namespace quillet
