@@ -186,7 +186,7 @@ void ReadingWindow::Load() {
         OwnChange updating(m_updating);
         m_tabs->setCurrentIndex(m_store.currentLibrary);
     }
-    LoadLibrary(CategoryNavigator::Listing::Start);
+    LoadLibrary();
 }
 
 namespace {
@@ -210,7 +210,7 @@ ReadingWindow::Dock ReadingWindow::CurrentDock() const {
     return {CurrentEdge(), IsHorizontal(CurrentEdge()) ? placed.x() - area.x() : placed.y() - area.y()};
 }
 
-void ReadingWindow::LoadLibrary(CategoryNavigator::Listing listing) {
+void ReadingWindow::LoadLibrary() {
     m_searchText->hide();
     m_searchButton->hide();
     m_categories->show();
@@ -218,7 +218,7 @@ void ReadingWindow::LoadLibrary(CategoryNavigator::Listing listing) {
     if (m_viewer) {
         m_viewer->SetMode(ViewerModeFor(m_store.currentLibrary));
     }
-    const CategoryNavigator::Loaded loaded = m_navigator.LoadRemembered(listing);
+    const CategoryNavigator::Loaded loaded = m_navigator.LoadRemembered();
     if (loaded.card) {
         m_store.currentCard = m_store.openTable.At(*loaded.card);
     }
@@ -338,7 +338,7 @@ void ReadingWindow::OnTabChanged(int index) {
         ShowInViewer();
         return;
     }
-    LoadLibrary(CategoryNavigator::Listing::LibrarySwitch);
+    LoadLibrary();
 }
 
 void ReadingWindow::OnCategoryChosen(int index) {

@@ -74,7 +74,7 @@ signals:
 private:
     void LayOutBody();
     void ShowSearchTab();
-    void LoadLibrary(CategoryNavigator::Listing listing);
+    void LoadLibrary();
     // The selection becomes the current card (or the category's summary) and, while it is open, the viewer's.
     void TakeSelection();
     void ShowInViewer();

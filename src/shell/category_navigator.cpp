@@ -64,7 +64,7 @@ void CategoryNavigator::Insert(int index, const std::string& name, const std::fi
     m_categories.setItemData(index, QString::fromStdString(file.string()), kFileRole);
 }
 
-std::filesystem::path CategoryNavigator::ListCategories(Listing listing) {
+std::filesystem::path CategoryNavigator::ListCategories() {
     OwnChange updating(m_updating);
     m_categories.clear();
     const LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
@@ -80,13 +80,18 @@ std::filesystem::path CategoryNavigator::ListCategories(Listing listing) {
             continue;
         }
         Insert(m_categories.count(), info.name, info.file);
-        if (chosen < 0 &&
-            ((listing == Listing::Start && m_store.flags.noSavedState) || info.name == row.categoryName)) {
+        if (chosen < 0 && info.name == row.categoryName) {
             chosen = m_categories.count() - 1;
             chosenFile = info.file;
         }
     }
-    // Adding entries selects the first one by itself; only the remembered category may be selected.
+    // Nothing remembered here (a first start, a library not visited yet, a category gone): the last one found,
+    // as a start without saved state always chose, so the tree shows cards.
+    if (chosen < 0 && m_categories.count() > 0) {
+        chosen = m_categories.count() - 1;
+        chosenFile = FileAt(chosen);
+    }
+    // Adding entries selects the first one by itself; only the chosen category may be selected.
     m_categories.setCurrentIndex(chosen);
     return chosenFile;
 }
@@ -119,7 +124,7 @@ std::optional<std::size_t> CategoryNavigator::RefillTree(const std::string& sele
     return std::nullopt;
 }
 
-CategoryNavigator::Loaded CategoryNavigator::LoadRemembered(Listing listing) {
+CategoryNavigator::Loaded CategoryNavigator::LoadRemembered() {
     Loaded loaded;
     if (!IsLibrary(m_store.currentLibrary)) {
         return loaded;
@@ -127,7 +132,7 @@ CategoryNavigator::Loaded CategoryNavigator::LoadRemembered(Listing listing) {
     // The remembered row names the category to reopen; only a file the list confirms is opened, never the
     // remembered path itself.
     const LibraryState remembered = m_store.libraryStates[m_store.currentLibrary];
-    const std::filesystem::path chosenFile = ListCategories(listing);
+    const std::filesystem::path chosenFile = ListCategories();
     {
         OwnChange updating(m_updating);
         m_model.Clear();

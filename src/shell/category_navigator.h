@@ -22,8 +22,6 @@ namespace quillet {
 // viewer) is the pane's own business.
 class CategoryNavigator final {
 public:
-    enum class Listing { Start, Reload, LibrarySwitch };
-
     // `updating` is the pane's counter of changes it makes itself, raised while the navigator changes controls.
     CategoryNavigator(CardStore& store, Prompter& prompter, QComboBox& categories, QTreeView& tree,
                       CardTreeModel& model, int& updating);
@@ -41,7 +39,7 @@ public:
     };
     // Lists the current library, opens the remembered category and selects its remembered card (or the
     // category node). The remembered names follow what could be found again.
-    Loaded LoadRemembered(Listing listing);
+    Loaded LoadRemembered();
     // Opens the category at that list index with its node selected. When it cannot be read nothing is open,
     // the tree is empty and the name stays remembered, so the list keeps showing what the user chose.
     bool OpenAt(int index);
@@ -64,7 +62,7 @@ public:
     void NoticeOnce(const std::filesystem::path& file, const std::string& message);
 
 private:
-    std::filesystem::path ListCategories(Listing listing);
+    std::filesystem::path ListCategories();
 
     CardStore& m_store;
     Prompter& m_prompter;

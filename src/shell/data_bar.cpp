@@ -68,7 +68,7 @@ void DataBar::InitialLoad() {
         m_tabs->setCurrentIndex(IsLibrary(m_store.currentLibrary) ? m_store.currentLibrary : 1);
         m_alwaysOnTop->setChecked(m_store.flags.alwaysOnTop);
     }
-    Load(Listing::Start);
+    Load();
 }
 
 int DataBar::PreferredWidth() const {
@@ -235,11 +235,11 @@ void DataBar::ShowCard(std::size_t index) {
     m_store.flags.cardModified = false;
 }
 
-void DataBar::Load(Listing listing) {
+void DataBar::Load() {
     if (!IsLibrary(m_store.currentLibrary)) {
         return;
     }
-    const CategoryNavigator::Loaded loaded = m_navigator.LoadRemembered(listing);
+    const CategoryNavigator::Loaded loaded = m_navigator.LoadRemembered();
     if (loaded.card) {
         ShowCard(*loaded.card);
     } else if (loaded.categoryOpen) {
@@ -253,7 +253,7 @@ void DataBar::Load(Listing listing) {
     emit categoryOpened();
 }
 
-void DataBar::ReloadLibrary() { Load(Listing::LibrarySwitch); }
+void DataBar::ReloadLibrary() { Load(); }
 
 void DataBar::reject() {
     // Escape belongs to the window the bar sits in; the bar itself never closes.
@@ -273,7 +273,7 @@ void DataBar::ReloadFromDisk() {
         m_tabs->setCurrentIndex(m_store.currentLibrary);
         m_alwaysOnTop->setChecked(m_store.flags.alwaysOnTop);
     }
-    Load(Listing::Reload);
+    Load();
 }
 
 // The user's actions -------------------------------------------------------------------------------------------
@@ -331,7 +331,7 @@ void DataBar::OnTabChanged(int index) {
     }
     m_store.currentLibrary = index;
     FindControl(*this, res::kDataBarHiddenEdit)->hide();
-    Load(Listing::LibrarySwitch);
+    Load();
     emit libraryChanged();
 }
 

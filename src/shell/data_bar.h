@@ -94,11 +94,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    using Listing = CategoryNavigator::Listing;
-
     QModelIndex Root() const;
     QModelIndex CardItem(int row) const;
-    void Load(Listing listing);
+    void Load();
     void ShowSummary();
     void ShowCard(std::size_t index);
     // Anything but a card of the open table: the editor is read-only until a card is shown again.

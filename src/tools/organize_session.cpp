@@ -63,6 +63,10 @@ StoreError OrganizeSession::ChooseLibrary(int library) {
         }
         m_categories.push_back({info.name, info.file});
     }
+    // Nothing remembered here: the last category found, as the data bar chooses.
+    if (m_chosen < 0 && !m_categories.empty()) {
+        m_chosen = static_cast<int>(m_categories.size()) - 1;
+    }
     if (m_chosen < 0) {
         m_store.CloseCategory();
         m_store.libraryStates[library].categoryName = remembered;

@@ -96,6 +96,28 @@ private:
     test::TestFolder m_runtime;
 
 private slots:
+    // In a first run (no settings file) reading mode shows what entry mode has open, and entry mode finds it
+    // again: nothing jumps to another category.
+    void firstRun_readingModeKeepsTheCategoryAndCardOfEntryMode() {
+        ReadingWorld world;
+        world.Seed("Qulan.003", ToStoredText("工具"), {{"grep", "-F", ""}});
+        world.store.flags.noSavedState = true;
+        world.Install(0, {});
+        QCOMPARE(world.Categories().currentText(), QStringLiteral("工具"));  // nothing remembered: the last one
+        world.Categories().setCurrentIndex(0);
+        emit world.Categories().activated(0);
+        world.Categories().setCurrentIndex(2);
+        emit world.Categories().activated(2);
+        world.Click(world.Card(0));
+        world.Run(res::kCmdReadingMode);
+        QCOMPARE(world.ReadingCategories().currentText(), QStringLiteral("工具"));
+        QCOMPARE(world.SelectedText(), QStringLiteral("grep"));
+        world.Run(res::kCmdLeaveForEntryMode);
+        world.frame->Bar().ReloadFromDisk();
+        QCOMPARE(world.Categories().currentText(), QStringLiteral("工具"));
+        QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("grep"));
+    }
+
     void initTestCase() { qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.Path().string())); }
 
     void switchFromEntryMode_asksAboutAChangedCard_thenHidesTheFrame() {

@@ -31,6 +31,28 @@ private slots:
         QCOMPARE(world.frame->View().Text(), std::string());
     }
 
+    // With nothing remembered (a first start, a library not visited yet) the last category found is chosen and
+    // its cards are shown; a remembered one is chosen wherever it stands.
+    void nothingRemembered_choosesTheLastCategory() {
+        World world;
+        world.store.flags.noSavedState = true;
+        world.Seed("Qulan.001", "first", {{"a", "1", ""}});
+        world.Seed("Qulan.002", "last", {{"b", "2", ""}, {"c", "3", ""}});
+        world.Seed("Quuse.001", "tools", {{"t", "x", ""}});
+        world.Seed("Quuse.002", "editors", {{"vim", "dd", ""}});
+        world.Open(0);
+        QCOMPARE(world.Categories().currentText(), QStringLiteral("last"));
+        QCOMPARE(world.CardCount(), 2);
+        world.store.libraryStates[1].categoryName = "tools";
+        Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(1);
+        QCOMPARE(world.Categories().currentText(), QStringLiteral("tools"));
+        Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(0);
+        world.store.libraryStates[1] = {};
+        Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(1);
+        QCOMPARE(world.Categories().currentText(), QStringLiteral("editors"));
+        QCOMPARE(world.CardCount(), 1);
+    }
+
     void categoryWithoutCards_isClosedAndCountsZero() {
         World world;
         world.Seed("Qulan.001", "empty", {});

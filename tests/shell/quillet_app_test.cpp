@@ -191,7 +191,8 @@ private slots:
         prompter.saveAnswer = SaveAnswer::Yes;
         CQuilletApp app(home.Path(), prompter, profile);
         QVERIFY(app.InitInstance(kQuiet));
-        QVERIFY(!app.Store().Open().IsOpen());
+        // The remembered "A" is not there: the list's own last category is chosen, with its node selected.
+        QCOMPARE(app.Store().Open().storedName, std::string("B"));
         auto* tabs = Control<QTabBar>(app.Frame()->Bar(), res::kDataBarTabs);
         for (const int next : {1, 2}) {
             app.Frame()->View().setFocus();

@@ -87,7 +87,8 @@ private slots:
         world.Install(0, "x");
         world.Run([](OrganizeDialog& dialog) {
             Control<QTabBar>(dialog, res::kOrganizeTabs)->setCurrentIndex(1);
-            QCOMPARE(Ticks(dialog, res::kOrganizeSource).size(), 0u);  // nothing remembered in that library yet
+            // Nothing remembered in that library yet: its last category is chosen.
+            QCOMPARE(Ticks(dialog, res::kOrganizeSource).size(), 1u);
             auto* categories = Control<QComboBox>(dialog, res::kOrganizeCategories);
             categories->setCurrentIndex(0);
             emit categories->activated(0);
