@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -469,12 +468,14 @@ void CMainFrame::SaveCardAsText() {
 }
 
 void CMainFrame::OpenAddressOrSaySo(const QString& address) {
-    if (!IsOpenableAddress(address)) {
+    const bool started = OpenAddress(address, m_browserCommandLine, *this, [this, address](bool opened) {
+        if (!opened) {
+            m_prompter.Notice("无法打开网址：" + address.toStdString() +
+                              "\n这台电脑上没有找到能打开它的浏览器或程序。");
+        }
+    });
+    if (!started) {
         m_prompter.Notice("只能打开网页或电子邮件地址，不能打开：" + address.toStdString());
-        return;
-    }
-    if (!OpenAddress(address, m_browserCommandLine)) {
-        m_prompter.Notice("无法打开网址：" + address.toStdString());
     }
 }
 
@@ -487,10 +488,15 @@ void CMainFrame::OpenHelp() {
         return;
     }
     const QUrl page = QUrl::fromLocalFile(QString::fromStdString(help.string()));
-    if (m_openHelpInBrowser && QDesktopServices::openUrl(page)) {
-        return;
-    }
-    // No browser on this desktop: the page in a window of our own.
+    // Unless the desktop says it opened the page, it is shown in a window of our own.
+    OpenWithDesktop(page, m_browserCommandLine, *this, [this, page](bool opened) {
+        if (!opened) {
+            ShowHelpWindow(page);
+        }
+    });
+}
+
+void CMainFrame::ShowHelpWindow(const QUrl& page) {
     if (!m_helpWindow) {
         m_helpWindow = new QTextBrowser(this);
         m_helpWindow->setWindowFlag(Qt::Window);

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPrinter>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <set>
@@ -69,10 +70,8 @@ public:
         bool storedBytes = false;
     };
     void SetSaveFileChooser(std::function<TextFileChoice()> chooser) { m_chooseSaveFile = std::move(chooser); }
-    // Whether help may go to the desktop's browser first; tests say no to see the program's own window.
-    void SetOpenHelpInBrowser(bool allowed) { m_openHelpInBrowser = allowed; }
     QTextBrowser* HelpWindow() const { return m_helpWindow; }
-    // The browser command line used when the desktop cannot open an address.
+    // The command line that opens addresses and the help page ($BROWSER, else xdg-open).
     void SetBrowserCommandLine(const QString& commandLine) { m_browserCommandLine = commandLine; }
     // What opens a capture window for (library, category index); without one nothing opens.
     void SetCaptureOpener(std::function<bool(int, int)> opener) { m_capture.opener = std::move(opener); }
@@ -87,6 +86,7 @@ public:
     void SaveCardAsText();
     void VisitSite();
     void OpenHelp();
+    void ShowHelpWindow(const QUrl& page);
     void OpenAddressOrSaySo(const QString& address);
     // F6 and Shift+F6: the library tabs, the category list, the tree and the editor in turn.
     void MoveFocusBetweenPanes(int direction);
@@ -134,7 +134,6 @@ private:
     QString m_browserCommandLine;
     QSize m_savedBarSize;
     std::set<int> m_provided;
-    bool m_openHelpInBrowser = true;
     bool m_exitRequested = false;
     bool m_shownOnce = false;
     CardPane* m_paneInUse = nullptr;

@@ -1,8 +1,9 @@
 #include "shell/open_address.h"
 
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <memory>
 
 namespace quillet {
 
@@ -81,16 +82,53 @@ QString DefaultBrowserCommandLine() {
     return browser.isEmpty() ? QStringLiteral("xdg-open \"%1\"") : browser + QStringLiteral(" \"%1\"");
 }
 
-bool OpenAddress(const QString& address, const QString& browserCommandLine) {
+void OpenWithDesktop(const QUrl& url, const QString& browserCommandLine, QObject& owner,
+                     std::function<void(bool opened)> done) {
+    const QStringList command =
+        BrowserCommand(browserCommandLine, url.isLocalFile() ? url.toString(QUrl::FullyEncoded) : EncodedAddress(url));
+    if (command.size() < 2) {
+        done(false);
+        return;
+    }
+    // These hand the address to the desktop's program and end; their status says whether there was one.
+    static const QStringList kOpeners = {QStringLiteral("xdg-open"), QStringLiteral("gio"), QStringLiteral("kde-open"),
+                                         QStringLiteral("kde-open5"), QStringLiteral("exo-open"),
+                                         QStringLiteral("gnome-open")};
+    if (!kOpeners.contains(QFileInfo(command.first()).fileName())) {
+        done(QProcess::startDetached(command.first(), command.mid(1)));
+        return;
+    }
+    auto* opener = new QProcess(&owner);
+    opener->setProgram(command.first());
+    opener->setArguments(command.mid(1));
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [opener, answered, done](bool opened) {
+        if (!*answered) {
+            *answered = true;
+            done(opened);
+            opener->deleteLater();
+        }
+    };
+    QObject::connect(opener, &QProcess::finished, opener, [answer](int code, QProcess::ExitStatus status) {
+        answer(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            answer(false);
+        }
+    });
+    opener->start();
+}
+
+bool OpenAddress(const QString& address, const QString& browserCommandLine, QObject& owner,
+                 std::function<void(bool opened)> done) {
     if (!IsOpenableAddress(address)) {
         return false;
     }
-    const QUrl url = ParsedAddress(address);
-    if (QDesktopServices::openUrl(url)) {
-        return true;
-    }
-    const QStringList command = BrowserCommand(browserCommandLine, EncodedAddress(url));
-    return command.size() > 1 && QProcess::startDetached(command.first(), command.mid(1));
+    OpenWithDesktop(ParsedAddress(address), browserCommandLine, owner, std::move(done));
+    return true;
 }
 
 }  // namespace quillet

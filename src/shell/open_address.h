@@ -2,6 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QObject;
 
 namespace quillet {
 
@@ -13,9 +17,15 @@ bool IsOpenableAddress(const QString& address);
 // a blank and the address are appended. Split into program and arguments, never handed to a shell.
 QStringList BrowserCommand(const QString& commandLine, const QString& address);
 
-// Opens the address with the desktop's handler, or else with the browser command line; false when refused
-// or when neither could start.
-bool OpenAddress(const QString& address, const QString& browserCommandLine);
+// Opens the address (or the program's own help page, a local file) with the browser command line and says
+// afterwards, through `done`, whether it was opened. A desktop opener (xdg-open and its kind) is waited for: its
+// exit status tells whether the desktop had a program for it. A browser started directly counts as opened once
+// it runs. `owner` keeps the waiting alive; `done` is not called once it is gone.
+void OpenWithDesktop(const QUrl& url, const QString& browserCommandLine, QObject& owner,
+                     std::function<void(bool opened)> done);
+// The same for an address a user stored: refused (false at once, nothing started) unless IsOpenableAddress.
+bool OpenAddress(const QString& address, const QString& browserCommandLine, QObject& owner,
+                 std::function<void(bool opened)> done);
 
 // The browser command line of this desktop: $BROWSER, else xdg-open.
 QString DefaultBrowserCommandLine();

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -237,6 +238,37 @@ private slots:
         world.frame->VisitSite();
         QCOMPARE(world.prompter.notices.size(), std::size_t{1});
         QVERIFY(world.prompter.notices[0].find("只能打开网页或电子邮件地址") != std::string::npos);
+    }
+
+    // Help and sites go to the desktop's opener; when it has no program for them (it fails, or is missing),
+    // help comes in the program's own window and a site is said to be unopenable, never nothing at all.
+    void desktopThatCannotOpen_helpInOurWindow_siteSaidSo() {
+        const struct {
+            const char* what;
+            const char* opener;  // the script of a stand-in xdg-open; nullptr: none installed
+            bool opens;
+        } cases[] = {{"opener succeeds", "exit 0", true}, {"no handler", "exit 3", false}, {"no opener", nullptr, false}};
+        for (const auto& c : cases) {
+            World world;
+            world.Open(0, "");
+            const std::filesystem::path opener = world.home / "bin" / "xdg-open";
+            if (c.opener) {
+                std::filesystem::create_directories(opener.parent_path());
+                test::WriteBytes(opener, std::string("#!/bin/sh\n") + c.opener + "\n");
+                std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+            }
+            world.frame->SetBrowserCommandLine(QString::fromStdString(opener.string()) + QStringLiteral(" \"%1\""));
+            test::WriteBytes(world.home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
+            world.frame->Command(res::kCmdHelp)->trigger();
+            world.store.currentCard.address = "https://www.debian.org/";
+            world.frame->VisitSite();
+            QTest::qWait(c.opens ? 300 : 0);
+            QTRY_VERIFY2((world.frame->HelpWindow() && world.frame->HelpWindow()->isVisible()) == !c.opens, c.what);
+            QTRY_VERIFY2(world.prompter.notices.size() == (c.opens ? 0u : 1u), c.what);
+            if (!c.opens) {
+                QVERIFY(world.prompter.notices[0].starts_with("无法打开网址：https://www.debian.org/"));
+            }
+        }
     }
 };
 

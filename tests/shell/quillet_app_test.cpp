@@ -241,9 +241,9 @@ private slots:
         QCOMPARE(app.Settings().dataBarWidth, 260);
 
         test::WriteBytes(home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
-        app.Frame()->SetOpenHelpInBrowser(false);
+        app.Frame()->SetBrowserCommandLine(QString::fromStdString((home / "xdg-open").string()) + QStringLiteral(" %1"));
         app.Frame()->Command(res::kCmdHelp)->trigger();
-        QVERIFY(app.Frame()->HelpWindow() && app.Frame()->HelpWindow()->isVisible());
+        QTRY_VERIFY(app.Frame()->HelpWindow() && app.Frame()->HelpWindow()->isVisible());
         QVERIFY(app.Frame()->HelpWindow()->toPlainText().contains(QStringLiteral("帮助")));
         QVERIFY(prompter.notices.empty());
         app.Frame()->close();
