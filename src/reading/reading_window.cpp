@@ -401,7 +401,6 @@ void ReadingWindow::Search() {
         m_prompter.Notice("搜索字串不能为空！");
         return;
     }
-    m_lastSearchText = text;
     SearchDialog dialog(m_store.CategoryFolder(), text, m_prompter, this);
     dialog.exec();
     if (dialog.Searched()) {
@@ -411,6 +410,10 @@ void ReadingWindow::Search() {
             results.Append(hit.card);
         }
         m_store.searchResults = std::move(results);
+        m_lastSearchText = text;
+    } else {
+        // Not searched: the box shows again the text whose results the list holds.
+        m_searchText->setText(ToScreenText(m_lastSearchText));
     }
     {
         OwnChange updating(m_updating);

@@ -133,7 +133,12 @@ void SearchDialog::reject() {
 
 void SearchDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        done(QDialog::Accepted);
+        // Enter starts the search that was asked for; once it ran, Enter ends the dialog.
+        if (!m_started) {
+            OnStartButton();
+        } else {
+            done(QDialog::Accepted);
+        }
         return;
     }
     QDialog::keyPressEvent(event);

@@ -306,6 +306,17 @@ private slots:
         }
         QCOMPARE(names, (QStringList{QStringLiteral("two"), QStringLiteral("three")}));
 
+        // A search given up before it started leaves the list as it was, under the text it was found for.
+        world.SearchText().setText(QStringLiteral("nothing like it"));
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<SearchDialog*>(QApplication::activeModalWidget())) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        QTest::keyClick(&world.SearchText(), Qt::Key_Return);
+        QCOMPARE(world.SearchText().text(), QStringLiteral("t"));
+        QCOMPARE(world.ReadingTree().model()->rowCount(), 2);
+
         // Leaving from the search tab: library 0 in entry mode, and the results kept for the next time.
         world.Run(res::kCmdLeaveForEntryMode);
         QCOMPARE(world.store.currentLibrary, 0);

@@ -115,6 +115,19 @@ private slots:
         QVERIFY(opened.dialog.Outcome().hits.empty());
     }
 
+    void enterBeforeTheStart_startsTheSearch() {
+        test::TestFolder folder;
+        Seed(folder, "Qulan.001", "甲", {{"same", "", ""}});
+        Opened opened(folder);
+        QTest::keyClick(&opened.dialog, Qt::Key_Return);
+        QVERIFY(opened.dialog.isVisible());
+        QTRY_VERIFY(opened.Finished());
+        QVERIFY(opened.dialog.Searched());
+        QCOMPARE(opened.dialog.Outcome().hits.size(), std::size_t{1});
+        QTest::keyClick(&opened.dialog, Qt::Key_Return);
+        QVERIFY(!opened.dialog.isVisible());
+    }
+
     void enterWhileSearching_stopsAndJoinsWithTheResultsSoFar() {
         test::TestFolder folder;
         // Enough files that the search is still at its beginning when Enter comes.
