@@ -41,9 +41,13 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     Engine().AddSzControl(m_tree, 0, 0, 100, 100, false);
     Engine().AddSzControl(m_alwaysOnTop, 0, 100, 100, 100, false);
     InitializeLayout();
-    Engine().SetResizeListener([&settings](QSize size) {
-        settings.dataBarWidth = size.width();
-        settings.dataBarHeight = size.height();
+    Engine().SetResizeListener([this, &settings](QSize size) {
+        // Only what the user sees: a layout while entry mode is hidden (a start in reading mode or in the tray)
+        // must not replace the width the user left the bar at.
+        if (window()->isVisible()) {
+            settings.dataBarWidth = size.width();
+            settings.dataBarHeight = size.height();
+        }
     });
 
     AddLibraryTabs(*m_tabs);
