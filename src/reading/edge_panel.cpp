@@ -62,28 +62,30 @@ PanelShape EdgePanel::Shape() const { return ShapeFor(m_edge, m_body->width(), m
 
 void EdgePanel::DockAt(Edge edge, int along, const QRect& screenArea, bool hidden) {
     m_edge = edge;
-    const PanelRect window = Shape().window;
-    switch (edge) {
-        case Edge::Left:
-            m_docked = {screenArea.x(), screenArea.y() + along};
-            break;
-        case Edge::Right:
-            m_docked = {screenArea.x() + screenArea.width() - window.width, screenArea.y() + along};
-            break;
-        case Edge::Top:
-            m_docked = {screenArea.x() + along, screenArea.y()};
-            break;
-        case Edge::Bottom:
-            m_docked = {screenArea.x() + along, screenArea.y() + screenArea.height() - window.height};
-            break;
-    }
+    m_area = screenArea;
+    m_along = along;
     m_tucked = hidden;
     Apply();
 }
 
+QPoint EdgePanel::DockedCorner() const {
+    const PanelRect window = Shape().window;
+    switch (m_edge) {
+        case Edge::Left:
+            return {m_area.x(), m_area.y() + m_along};
+        case Edge::Right:
+            return {m_area.x() + m_area.width() - window.width, m_area.y() + m_along};
+        case Edge::Top:
+            return {m_area.x() + m_along, m_area.y()};
+        case Edge::Bottom:
+            return {m_area.x() + m_along, m_area.y() + m_area.height() - window.height};
+    }
+    return m_area.topLeft();
+}
+
 QRect EdgePanel::DockedGeometry() const {
     const PanelRect window = Shape().window;
-    return {m_docked, QSize(window.width, window.height)};
+    return {DockedCorner(), QSize(window.width, window.height)};
 }
 
 QRect EdgePanel::TabRect() const { return m_tucked ? rect() : ToQt(Shape().tab); }
@@ -103,8 +105,8 @@ void EdgePanel::Apply() {
     m_applying = true;
     const PanelShape shape = Shape();
     if (m_tucked) {
-        const PanelPoint hidden =
-            HiddenPosition(m_edge, {m_docked.x(), m_docked.y()}, shape.window.width, shape.window.height);
+        const QPoint docked = DockedCorner();
+        const PanelPoint hidden = HiddenPosition(m_edge, {docked.x(), docked.y()}, shape.window.width, shape.window.height);
         m_body->hide();
         clearMask();
         setGeometry(ToQt(shape.tab.MovedBy(hidden)));
@@ -136,7 +138,7 @@ void EdgePanel::CheckCursor(const QPoint& globalCursor) {
     if (TabButtonRect().contains(mapFromGlobal(globalCursor))) {
         return;
     }
-    const QPoint inWindow = globalCursor - m_docked;
+    const QPoint inWindow = globalCursor - DockedCorner();
     const PanelShape shape = Shape();
     const bool over = m_tucked ? geometry().contains(globalCursor)
                                : ToQt(shape.body).contains(inWindow) || ToQt(shape.tab).contains(inWindow);
@@ -150,7 +152,7 @@ void EdgePanel::CheckCursor(const QPoint& globalCursor) {
 void EdgePanel::BeginDrag(const QPoint& globalCursor) {
     Tuck(false);
     m_dragging = true;
-    m_grab = globalCursor - m_docked;
+    m_grab = globalCursor - DockedCorner();
     m_autoHide.stop();
 }
 
@@ -166,7 +168,8 @@ void EdgePanel::DragTo(const QPoint& globalCursor) {
     }
     const bool edgeChanged = outcome.edge != m_edge;
     m_edge = outcome.edge;
-    m_docked = {outcome.position.x, outcome.position.y};
+    m_area = area;
+    m_along = IsHorizontal(m_edge) ? outcome.position.x - area.x() : outcome.position.y - area.y();
     Apply();
     if (edgeChanged) {
         emit this->edgeChanged(m_edge);
@@ -214,6 +217,13 @@ void EdgePanel::changeEvent(QEvent* event) {
         EndDrag();
     }
     QWidget::changeEvent(event);
+}
+
+void EdgePanel::enterEvent(QEnterEvent* event) {
+    if (m_tucked) {
+        CheckCursor(event->globalPosition().toPoint());
+    }
+    QWidget::enterEvent(event);
 }
 
 void EdgePanel::paintEvent(QPaintEvent*) {

@@ -64,9 +64,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The cursor reaching the tucked tab brings the panel out at once, wherever the window manager put it.
+    void enterEvent(QEnterEvent* event) override;
 
 private:
     PanelShape Shape() const;
+    // The window's top-left corner when out.
+    QPoint DockedCorner() const;
     int CurrentTabLength() const;
     void Apply();
     void Tuck(bool tucked);
@@ -76,7 +80,11 @@ private:
     QIcon m_icon;
     QTimer m_autoHide;
     Edge m_edge = Edge::Top;
-    QPoint m_docked;  // the window's top-left corner when out
+    // Where it stands: the screen area, its edge and the offset along it. The corner is worked out from them
+    // whenever the panel is placed, so that a body that changes size still sits flush on its edge (on the
+    // bottom and right edges the corner depends on the size).
+    QRect m_area;
+    int m_along = 0;
     bool m_tucked = false;
     bool m_pinned = false;
     bool m_dragging = false;

@@ -1,6 +1,8 @@
 #include "reading/edge_panel.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -47,6 +49,23 @@ private slots:
         QVERIFY2(!p.panel.IsTucked(), "the mouse over the body keeps it out");
         p.panel.CheckCursor(p.FarAway());
         QVERIFY(p.panel.IsTucked());
+    }
+
+    // Docked at the bottom, a body that grows afterwards (its lists laid out again, say) still leaves the tab on
+    // the screen's edge and comes out flush with it: the place is the edge and the offset, not a corner reckoned
+    // with the old size. The cursor entering the tab brings it out without waiting for the timer.
+    void bottomEdge_staysFlushWhenTheBodyGrows_andEnteringTheTabBringsItOut() {
+        Panel p;
+        p.panel.DockAt(Edge::Bottom, 40, p.area, true);
+        p.panel.Body().resize(200, 360);
+        p.panel.SetTitle(QStringLiteral("青榆资料夹－阅读模式"));
+        QCOMPARE(p.panel.geometry().bottom(), p.area.bottom());
+        QCOMPARE(p.panel.geometry().left(), p.area.left() + 40);
+        QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), p.panel.mapToGlobal(QPointF(3, 3)));
+        QApplication::sendEvent(&p.panel, &enter);
+        QVERIFY(!p.panel.IsTucked());
+        QCOMPARE(p.panel.geometry(), QRect(p.area.left() + 40, p.area.bottom() - 360 - kTabThickness + 1, 200,
+                                           360 + kTabThickness));
     }
 
     void tabButton_pinsItOpenUntilPressedAgain_andTheButtonAloneChangesNothing() {
