@@ -76,9 +76,15 @@ void HiddenMode::HideFrame() {
 }
 
 void HiddenMode::MinimizeFrame() {
-    if (m_frame) {
-        m_frame->showMinimized();
+    if (!m_frame) {
+        return;
     }
+    // A window never shown (from reading mode, or a start in the tray) is shown as entry mode first, with its
+    // data bar at the user's width; minimising a window that was never mapped leaves it shown on some desktops.
+    if (!m_frame->isVisible()) {
+        m_frame->ShowForEntryMode();
+    }
+    m_frame->showMinimized();
 }
 
 void HiddenMode::SayNoStatusArea() {

@@ -26,7 +26,8 @@ namespace quillet {
 namespace {
 
 struct ShownArea final : StatusArea {
-    bool Available() const override { return true; }
+    bool Available() const override { return available; }
+    bool available = true;
     bool Add(const TrayIconData&) override { return shown = true; }
     bool Delete(const TrayIconData&) override {
         shown = false;
@@ -97,36 +98,44 @@ private:
 
 private slots:
     // Started in reading mode, entry mode comes back with the data bar as wide as the user left it, and that
-    // width is what the settings keep.
+    // width is what the settings keep; also when it comes back minimised, hiding without a status area.
     void startInReadingMode_keepsTheDataBarWidth() {
-        test::TestFolder home;
-        AppSettings saved;
-        saved.startMode = 1;
-        saved.dataBarWidth = 282;
-        QVERIFY(!SaveSettingsFile(home / "Quillet.tmp", saved, CardStore{}));
-        QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);
-        test::TestPrompter prompter;
-        CQuilletApp app(home.Path(), prompter, profile);
-        QVERIFY(app.InitInstance({QStringLiteral("quillet"), QStringLiteral("-Embedding")}));
-        ShownArea area;
-        CardViewerControl* viewer = InstallCardViewer(*app.Frame(), app.Store(), app.Settings());
-        auto* tray = new HiddenMode(*app.Frame(), prompter, area);
-        tray->Start(1);
-        ReadingMode* reading = InstallReadingMode(*app.Frame(), app.Store(), prompter, *viewer, *tray);
-        reading->Enter();
-        // Laid out while hidden, as a window manager or a change of screens does.
-        app.Frame()->Bar().resize(190, 300);
-        QCOMPARE(app.Settings().dataBarWidth, 282);
-        app.Frame()->Command(res::kCmdLeaveForEntryMode)->trigger();
-        QVERIFY(app.Frame()->isVisible());
-        QTRY_COMPARE(app.Frame()->Bar().width(), 282);
-        QTest::qWait(50);
-        QCOMPARE(app.Frame()->Bar().width(), 282);
-        QCOMPARE(app.Settings().dataBarWidth, 282);
-        delete reading;
-        delete tray;
-        app.Frame()->close();
-        app.ExitInstance();
+        for (const bool statusArea : {true, false}) {
+            test::TestFolder home;
+            AppSettings saved;
+            saved.startMode = 1;
+            saved.dataBarWidth = 282;
+            QVERIFY(!SaveSettingsFile(home / "Quillet.tmp", saved, CardStore{}));
+            QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);
+            test::TestPrompter prompter;
+            CQuilletApp app(home.Path(), prompter, profile);
+            QVERIFY(app.InitInstance({QStringLiteral("quillet"), QStringLiteral("-Embedding")}));
+            ShownArea area;
+            area.available = statusArea;
+            CardViewerControl* viewer = InstallCardViewer(*app.Frame(), app.Store(), app.Settings());
+            auto* tray = new HiddenMode(*app.Frame(), prompter, area);
+            tray->Start(1);
+            ReadingMode* reading = InstallReadingMode(*app.Frame(), app.Store(), prompter, *viewer, *tray);
+            reading->Enter();
+            // Laid out while hidden, as a window manager or a change of screens does.
+            app.Frame()->Bar().resize(190, 300);
+            QCOMPARE(app.Settings().dataBarWidth, 282);
+            app.Frame()->Command(statusArea ? res::kCmdLeaveForEntryMode : res::kCmdLeaveForTray)->trigger();
+            QVERIFY(app.Frame()->isVisible());
+            QCOMPARE(app.Frame()->isMinimized(), !statusArea);
+            if (!statusArea) {
+                QVERIFY(prompter.notices.back().find("窗口改为最小化") != std::string::npos);
+                app.Frame()->showNormal();
+            }
+            QTRY_COMPARE(app.Frame()->Bar().width(), 282);
+            QTest::qWait(50);
+            QCOMPARE(app.Frame()->Bar().width(), 282);
+            QCOMPARE(app.Settings().dataBarWidth, 282);
+            delete reading;
+            delete tray;
+            app.Frame()->close();
+            app.ExitInstance();
+        }
     }
 
     // In a first run (no settings file) reading mode shows what entry mode has open, and entry mode finds it
