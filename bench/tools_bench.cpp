@@ -15,9 +15,11 @@
 #include "shell/main_frame.h"
 #include "store/category_file.h"
 #include "store/data_folder.h"
+#include "store/recycle_bin.h"
 #include "store/statistics.h"
 #include "tools/order_dialog.h"
 #include "tools/organize_dialog.h"
+#include "tools/recycle_bin_dialog.h"
 #include "tools/statistics_dialog.h"
 #include "ui/dialog_builder.h"
 
@@ -167,6 +169,34 @@ void Organize20000(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     order.reset();
 }
 
+// The recycle bin's window with a 20,000-card item the newest of a few: it opens as fast as a small bin does,
+// the item's names and text read only when it is chosen, and only as much as a look needs.
+void RecycleBin20000(CMainFrame& frame, CardStore& store, Prompter& prompter) {
+    RecycleBin bin(store.CategoryFolder());
+    bin.Empty();
+    for (int i = 0; i < 5; ++i) {
+        CardTable one;
+        one.Append({"卡片 " + std::to_string(i), std::string(300, 'x'), ""});
+        bin.TrashCards(0, "小类别", one);
+    }
+    const double small = Median({}, [&] {
+        RecycleBinDialog dialog(store.CategoryFolder(), prompter, &frame);
+        dialog.show();
+        Settle();
+    });
+    bin.TrashCards(0, "大类别", LargeCategory(20000));
+    const double large = Median({}, [&] {
+        RecycleBinDialog dialog(store.CategoryFolder(), prompter, &frame);
+        dialog.show();
+        Settle();
+    });
+    std::printf(
+        "ratio recycle bin opened with a 20,000-card item newest / with five small items: %.2f (%.1f ms / %.1f ms; "
+        "goal under 100 ms)\n",
+        large / small, large, small);
+    bin.Empty();
+}
+
 }  // namespace
 }  // namespace quillet::bench
 
@@ -185,5 +215,6 @@ int main(int argc, char** argv) {
     bench::Settle();
     bench::Statistics2000(frame, store, prompter);
     bench::Organize20000(frame, store, prompter);
+    bench::RecycleBin20000(frame, store, prompter);
     return 0;
 }

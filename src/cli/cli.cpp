@@ -488,7 +488,7 @@ private:
         for (const std::filesystem::path& file : SetAsideFiles(folder)) {
             report(file, "排序时移开的类别文件没有放回，它不在任何类别列表中；启动程序可以把它恢复为类别");
         }
-        for (const TrashItem& item : RecycleBin(folder).List()) {
+        for (const TrashItem& item : RecycleBin(folder).List(RecycleBin::Depth::Checked)) {
             if (item.error) {
                 report(item.file, "回收站中的这一项已经损坏，不能还原：" + item.error.Message());
             }
@@ -563,7 +563,9 @@ private:
                 if (item.error) {
                     lines.AddText("（已损坏）");
                 } else if (item.kind == TrashItem::Kind::Category) {
-                    lines.AddText("（整个类别，" + std::to_string(item.cardNames.size()) + " 张卡片）");
+                    lines.AddText("（整个类别，" + std::to_string(item.cardCount) + " 张卡片）");
+                } else if (item.cardNames.empty() && item.cardCount > 0) {
+                    lines.AddText("（" + std::to_string(item.cardCount) + " 张卡片）");
                 } else {
                     for (std::size_t i = 0; i < item.cardNames.size(); ++i) {
                         lines.AddText(i == 0 ? "" : "、");

@@ -206,37 +206,47 @@ std::optional<TrashItem> RecycleBin::ItemOf(const std::filesystem::directory_ent
     return item;
 }
 
-void RecycleBin::ReadContents(TrashItem& item) {
+void RecycleBin::Read(TrashItem& item, Depth depth) {
+    if (depth == Depth::FileNames) {
+        return;
+    }
+    item.error = ReadCategoryFile(item.file, ReadMode::HeaderOnly, HeaderCheck::Check,
+                                  {item.categoryName, item.cardCount});
+    if (item.error || (depth == Depth::Summary && item.cardCount > kNamesListed)) {
+        return;
+    }
+    // The names pass by as the file is read through; their contents are skipped.
+    const bool few = item.cardCount <= kNamesListed;
+    std::string name;
     std::int32_t count = 0;
-    CardTable cards;
-    item.error =
-        ReadCategoryFile(item.file, ReadMode::ContentsOnDemand, HeaderCheck::Check, {item.categoryName, count, &cards});
-    for (std::size_t i = 0; !item.error && i < cards.Size(); ++i) {
-        item.cardNames.emplace_back(cards.NameAt(i));
+    item.error = ScanCategoryFile(item.file, HeaderCheck::Check, name, count,
+                                  [&item, few](std::string_view cardName, std::string_view) {
+                                      if (few) {
+                                          item.cardNames.emplace_back(cardName);
+                                      }
+                                  });
+    if (item.error) {
+        item.cardNames.clear();
     }
 }
 
-std::optional<TrashItem> RecycleBin::Find(const std::string& id, bool readContents) const {
+std::optional<TrashItem> RecycleBin::Find(const std::string& id, Depth depth) const {
     std::error_code error;
     for (std::filesystem::directory_iterator it(Folder(), error), end; !error && it != end; it.increment(error)) {
         if (std::optional<TrashItem> item = ItemOf(*it); item && item->id == id) {
-            if (readContents) {
-                ReadContents(*item);
-            }
+            Read(*item, depth);
             return item;
         }
     }
     return std::nullopt;
 }
 
-std::vector<TrashItem> RecycleBin::List(bool readContents) const {
+std::vector<TrashItem> RecycleBin::List(Depth depth) const {
     std::vector<TrashItem> items;
     std::error_code error;
     for (std::filesystem::directory_iterator it(Folder(), error), end; !error && it != end; it.increment(error)) {
         if (std::optional<TrashItem> item = ItemOf(*it)) {
-            if (readContents) {
-                ReadContents(*item);
-            }
+            Read(*item, depth);
             items.push_back(std::move(*item));
         }
     }
@@ -245,14 +255,12 @@ std::vector<TrashItem> RecycleBin::List(bool readContents) const {
 }
 
 StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
-    const std::optional<TrashItem> found = Find(id, true);
+    // The read below finds any damage.
+    const std::optional<TrashItem> found = Find(id, Depth::FileNames);
     if (!found) {
         return StoreError{StoreErrorKind::Refused, Folder(), "回收站里没有“" + id + "”"};
     }
     const TrashItem& item = *found;
-    if (item.error) {
-        return item.error;
-    }
     RestoreOutcome restored;
     std::string name;
     std::int32_t count = 0;
@@ -285,7 +293,10 @@ StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
         }
         SyncFolder(m_dataFolder);
         SyncFolder(Folder());
-        restored = {target, freeName, item.cardNames, false};
+        restored = {target, freeName, {}, false};
+        for (std::size_t i = 0; i < cards.Size(); ++i) {
+            restored.cardNames.emplace_back(cards.NameAt(i));
+        }
     } else {
         std::filesystem::path target;
         for (const CategoryInfo& info : ReadCategoryList(m_dataFolder, item.library, HeaderCheck::Check)) {
@@ -342,7 +353,7 @@ StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
 
 StoreError RecycleBin::Empty() {
     StoreError first;
-    for (const TrashItem& item : List(false)) {
+    for (const TrashItem& item : List(Depth::FileNames)) {
         if (::unlink(item.file.c_str()) != 0 && !first) {
             first = StoreError::FromErrno(StoreErrorKind::CannotDelete, item.file, errno);
         }
@@ -351,7 +362,7 @@ StoreError RecycleBin::Empty() {
 }
 
 StoreError RecycleBin::Discard(const std::string& id) {
-    const std::optional<TrashItem> item = Find(id, false);
+    const std::optional<TrashItem> item = Find(id, Depth::FileNames);
     if (!item) {
         return {};
     }
@@ -365,7 +376,7 @@ StoreError RecycleBin::Discard(const std::string& id) {
 void RecycleBin::Expire(std::chrono::system_clock::time_point now) {
     const std::int64_t oldest = Seconds(now - kKeptFor);
     std::uint64_t total = 0;
-    for (const TrashItem& item : List(false)) {  // newest first: the size keeps the newest
+    for (const TrashItem& item : List(Depth::FileNames)) {  // newest first: the size keeps the newest
         total += item.bytes;
         if (item.deletedAt < oldest || total > kLargestSize) {
             ::unlink(item.file.c_str());

@@ -23,6 +23,8 @@ struct TrashItem {
     std::string originalFile;             // a category's file name in the data folder
     std::optional<std::size_t> position;  // a card's place in its category
     std::string categoryName;             // stored text
+    std::int32_t cardCount = 0;
+    // The names when there are few (at most kNamesListed), else none: a big item is listed in no time.
     std::vector<std::string> cardNames;
     std::int64_t deletedAt = 0;  // seconds since the epoch
     std::uint64_t bytes = 0;
@@ -64,10 +66,16 @@ public:
                                const std::function<StoreError()>& write, std::string* id = nullptr,
                                std::optional<std::size_t> position = std::nullopt);
 
-    // Newest first. Without `readContents` only what the file names say (and the size) is filled in.
-    std::vector<TrashItem> List(bool readContents = true) const;
+    static constexpr std::int32_t kNamesListed = 50;
+    enum class Depth {
+        FileNames,  // what the file names say, and the size
+        Summary,    // and the category's name, its number of cards and their names when there are few
+        Checked,    // and every card's structure read through, so that a damaged item says so
+    };
+    // Newest first.
+    std::vector<TrashItem> List(Depth depth = Depth::Summary) const;
     // The item of that id, found by its file name alone.
-    bool Holds(const std::string& id) const { return Find(id, false).has_value(); }
+    bool Holds(const std::string& id) const { return Find(id, Depth::FileNames).has_value(); }
     // A category goes back under its file name, or the library's first free number when that is taken, and
     // under its name, or beside a category that took it meanwhile ("name（恢复）"); cards go back to the end of
     // their category (made again when it is gone), a card whose name is taken beside it the same way.
@@ -84,8 +92,8 @@ private:
     StoreError AddItem(const std::function<StoreError(const std::string& id)>& place,
                        const std::filesystem::path& about, std::string* id);
     static std::optional<TrashItem> ItemOf(const std::filesystem::directory_entry& entry);
-    static void ReadContents(TrashItem& item);
-    std::optional<TrashItem> Find(const std::string& id, bool readContents) const;
+    static void Read(TrashItem& item, Depth depth);
+    std::optional<TrashItem> Find(const std::string& id, Depth depth) const;
 
     std::filesystem::path m_dataFolder;
 };

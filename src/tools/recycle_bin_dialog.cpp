@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <algorithm>
 #include <ctime>
 
 #include "res/dialog_template.h"
@@ -21,6 +22,9 @@
 namespace quillet {
 namespace {
 
+// A look at a big item stops here; the rest is there once it is restored.
+constexpr std::size_t kPreviewCards = 200;
+constexpr std::size_t kPreviewNames = 5000;
 
 QString When(std::int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -35,7 +39,10 @@ QString What(const TrashItem& item) {
         return QStringLiteral("（已损坏，不能还原）");
     }
     if (item.kind == TrashItem::Kind::Category) {
-        return QStringLiteral("整个类别（%1 张卡片）").arg(item.cardNames.size());
+        return QStringLiteral("整个类别（%1 张卡片）").arg(item.cardCount);
+    }
+    if (item.cardNames.empty() && item.cardCount > 0) {
+        return QStringLiteral("%1 张卡片").arg(item.cardCount);
     }
     QStringList names;
     for (const std::string& name : item.cardNames) {
@@ -103,29 +110,34 @@ void RecycleBinDialog::ShowPreview() {
         m_preview->setPlainText(QString::fromStdString(item.error.Message()));
         return;
     }
-    if (item.kind == TrashItem::Kind::Category) {
-        QStringList names;
-        for (const std::string& name : item.cardNames) {
-            names << ToScreenText(name);
-        }
-        m_preview->setPlainText(names.join(QLatin1Char('\n')));
-        return;
-    }
+    // Read when chosen, and only as much as a look needs: the first cards of a big item, contents left in the
+    // file for a category's list of names.
+    const bool namesOnly = item.kind == TrashItem::Kind::Category;
     std::string name;
     std::int32_t count = 0;
     CardTable cards;
-    if (StoreError error = ReadCategoryFile(item.file, ReadMode::Full, HeaderCheck::Check, {name, count, &cards})) {
+    if (StoreError error =
+            ReadCategoryFile(item.file, ReadMode::ContentsOnDemand, HeaderCheck::Check, {name, count, &cards})) {
         m_preview->setPlainText(QString::fromStdString(error.Message()));
         return;
     }
-    QString text;
-    for (std::size_t i = 0; i < cards.Size(); ++i) {
+    const std::size_t shown = std::min(cards.Size(), namesOnly ? kPreviewNames : kPreviewCards);
+    QStringList parts;
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (namesOnly) {
+            parts << ToScreenText(cards.NameAt(i));
+            continue;
+        }
         const CardRecord& card = cards.At(i);
-        text += (i == 0 ? QString() : QStringLiteral("\n\n")) + QStringLiteral("【") + ToScreenText(card.name) +
-                QStringLiteral("】") + (card.address.empty() ? QString() : QStringLiteral(" ") + ToScreenText(card.address)) +
-                QLatin1Char('\n') + ToScreenText(card.content).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        parts << QStringLiteral("【") + ToScreenText(card.name) + QStringLiteral("】") +
+                     (card.address.empty() ? QString() : QStringLiteral(" ") + ToScreenText(card.address)) +
+                     QLatin1Char('\n') +
+                     ToScreenText(card.content).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
-    m_preview->setPlainText(text);
+    if (shown < cards.Size()) {
+        parts << QStringLiteral("……还有 %1 张卡片，还原以后可以在类别中看到。").arg(cards.Size() - shown);
+    }
+    m_preview->setPlainText(parts.join(namesOnly ? QStringLiteral("\n") : QStringLiteral("\n\n")));
 }
 
 void RecycleBinDialog::RestoreSelected() {

@@ -412,6 +412,19 @@ TEST_F(CliTest, trash_listsRestoresAndEmptiesTheRecycleBin) {
     EXPECT_NE(list.out.find("\t编程资料\t旧类别\t（整个类别，1 张卡片）\n"), std::string::npos) << list.out;
     EXPECT_LT(list.out.find(cards), list.out.find(category)) << "newest first";
 
+    // An item of many cards is one short line with their number.
+    CardTable many;
+    for (int i = 0; i < 5000; ++i) {
+        many.Append({"card " + std::to_string(i), "", ""});
+    }
+    std::string big;
+    ASSERT_FALSE(bin.TrashCards(0, "big", many, &big));
+    const Result withBig = Run({"trash", "list"});
+    EXPECT_NE(withBig.out.find(big + "\t"), std::string::npos);
+    EXPECT_NE(withBig.out.find("\t编程资料\tbig\t（5000 张卡片）\n"), std::string::npos) << withBig.out.substr(0, 300);
+    EXPECT_LT(withBig.out.size(), 400u);
+    ASSERT_FALSE(bin.Discard(big));
+
     EXPECT_EQ(Run({"trash", "restore", category}).out, "Qulan.001\t旧类别\n");
     EXPECT_EQ(ReadBytes(Data("Qulan.001")), bytes);
     EXPECT_EQ(Run({"trash", "restore", "0000000000-0000"}).status, 1);

@@ -6,6 +6,7 @@
 
 #include "../shell/entry_world.h"
 #include "store/codec.h"
+#include "store/recycle_bin.h"
 
 namespace quillet {
 
@@ -75,6 +76,26 @@ private slots:
             dialog.reject();
         });
         QVERIFY(world.prompter.shown.back().starts_with("confirm:回收站中的卡片和类别将被永久删除"));
+        QCOMPARE(world.prompter.preferredAnswers.back(), Prompter::Default::No);
+    }
+
+    // A big item is listed by its count, not its 20,000 names, and a look at it shows its first cards and says
+    // how many more there are.
+    void aBigItem_isListedByItsCount_andPreviewedInPart() {
+        BinWorld world;
+        CardTable many;
+        for (int i = 0; i < 20000; ++i) {
+            many.Append({"card " + std::to_string(i), "text " + std::to_string(i), ""});
+        }
+        QVERIFY(!RecycleBin(world.store.CategoryFolder()).TrashCards(0, ToStoredText("笔记"), many));
+        world.Run([](RecycleBinDialog& dialog) {
+            auto* items = Control<QTreeView>(dialog, res::kRecycleBinItems);
+            QCOMPARE(items->model()->index(0, 3).data().toString(), QStringLiteral("20000 张卡片"));
+            const QString preview = Control<QPlainTextEdit>(dialog, res::kRecycleBinPreview)->toPlainText();
+            QVERIFY(preview.startsWith(QStringLiteral("【card 0】\ntext 0")));
+            QVERIFY(preview.endsWith(QStringLiteral("……还有 19800 张卡片，还原以后可以在类别中看到。")));
+            dialog.reject();
+        });
     }
 };
 
