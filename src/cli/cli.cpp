@@ -219,11 +219,12 @@ public:
             restore.dryRun = std::erase(args, std::string("--dry-run")) > 0;
         }
 
-        // A backup reads every category while nobody writes; a dry run only where there is a folder to guard.
-        const bool writes =
-            command == "new-category" || command == "add" || (search && search->save) || command == "backup" ||
-            command == "favorites" || (command == "trash" && !(args.size() == 1 && args[0] == "list")) ||
-            (command == "restore" && (!restore.dryRun || std::filesystem::is_directory(m_store.CategoryFolder())));
+        // A backup reads every category while nobody writes. A dry run writes nothing: it reads as the other
+        // readers do, each file whole as its last writer left it.
+        const bool writes = command == "new-category" || command == "add" || (search && search->save) ||
+                            command == "backup" || command == "favorites" ||
+                            (command == "trash" && !(args.size() == 1 && args[0] == "list")) ||
+                            (command == "restore" && !restore.dryRun);
         // The text comes first: a slow standard input must not keep the folder locked.
         if (command == "add" && !ReadInput(m_content)) {
             return kUsage;

@@ -164,6 +164,9 @@ TEST_F(CliTest, writes_areRefusedWhileTheProgramHoldsTheDataFolder) {
     }
     EXPECT_EQ(Run({"cards", "0", "类"}).status, 0) << "reading goes on";
     EXPECT_EQ(Run({"search", "x"}).status, 0) << "searching without saving too";
+    WriteBytes(home / "in.quo", std::string("\x1bQuilletArchive Output File:\x06Ver1.0") + std::string(16, '\0'));
+    const Result dryRun = Run({"restore", (home / "in.quo").string(), "--dry-run"});
+    EXPECT_EQ(dryRun.status, 0) << "a dry run writes nothing and needs no lock: " << dryRun.err;
     EXPECT_FALSE(std::filesystem::exists(Data("Quillet.sch")));
     program.ReleaseDataLock();
     EXPECT_EQ(Run({"add", "0", "类", "x"}).status, 0);
