@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "silent_prompter.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
+#include "silent_prompter.h"
 #include "store/category_file.h"
 #include "store/data_folder.h"
 #include "store/recycle_bin.h"

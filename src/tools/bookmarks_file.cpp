@@ -6,6 +6,7 @@
 
 #include "store/codec.h"
 #include "tools/ascii_case.h"
+#include "tools/html_entities.h"
 
 namespace quillet {
 namespace {
@@ -43,48 +44,65 @@ void AppendCodePoint(std::uint32_t code, std::string& out) {
     }
 }
 
-// The text with its character references decoded; an unknown one stays as written.
+// A reference is at most this long between "&" and ";" (the longest name HTML has is 31 characters); looking
+// no further keeps the decoding linear in a text full of bare ampersands.
+constexpr std::size_t kLongestReference = 32;
+
+std::optional<std::uint32_t> NumericReference(std::string_view digits) {
+    const bool hex = !digits.empty() && (digits[0] == 'x' || digits[0] == 'X');
+    if (hex) {
+        digits.remove_prefix(1);
+    }
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int digit = std::isdigit(static_cast<unsigned char>(c))           ? c - '0'
+                          : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
+                                                                                : -1;
+        if (digit < 0 || value > 0x10FFFF) {
+            return std::nullopt;
+        }
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    return digits.empty() ? std::nullopt : std::optional<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> NamedReference(std::string_view name) {
+    if (const std::optional<char32_t> code = NamedEntity(name)) {
+        return *code;
+    }
+    // Old browsers wrote the common ones in capitals ("&AMP;").
+    static constexpr std::pair<std::string_view, std::uint32_t> kAnyCase[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+    for (const auto& [known, code] : kAnyCase) {
+        if (EqualsIgnoringCase(known, name)) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+// The text with its character references decoded in one pass; an unknown one stays as written.
 std::string Decoded(std::string_view text) {
-    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\xC2\xA0"}};
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string_view::npos;
-        if (semicolon == std::string_view::npos || semicolon - i > 10) {
+        if (text[i] != '&') {
             out += text[i];
             continue;
         }
-        const std::string_view entity = text.substr(i + 1, semicolon - i - 1);
+        const std::size_t semicolon = text.substr(i + 1, kLongestReference).find(';');
         std::optional<std::uint32_t> code;
-        if (entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x' || entity[1] == 'X';
-            const std::string_view digits = entity.substr(hex ? 2 : 1);
-            std::uint32_t value = 0;
-            bool valid = !digits.empty();
-            for (const char c : digits) {
-                const int digit = std::isdigit(static_cast<unsigned char>(c))           ? c - '0'
-                                  : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                                                        : -1;
-                valid = valid && digit >= 0 && value <= 0x10FFFF;
-                value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(std::max(digit, 0));
-            }
-            if (valid) {
-                code = value;
-            }
+        if (semicolon != std::string_view::npos) {
+            const std::string_view reference = text.substr(i + 1, semicolon);
+            code = !reference.empty() && reference[0] == '#' ? NumericReference(reference.substr(1))
+                                                             : NamedReference(reference);
         }
-        if (code) {
-            AppendCodePoint(*code, out);
-        } else {
-            const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
-                                            [&](const auto& pair) { return EqualsIgnoringCase(pair.first, entity); });
-            if (named == std::end(kNamed)) {
-                out += text[i];
-                continue;
-            }
-            out += named->second;
+        if (!code) {
+            out += '&';
+            continue;
         }
-        i = semicolon;
+        AppendCodePoint(*code, out);
+        i += semicolon + 1;
     }
     return out;
 }

@@ -165,7 +165,8 @@ void RecycleBinDialog::RestoreSelected() {
 }
 
 void RecycleBinDialog::EmptyBin() {
-    if (m_items.empty() || !m_prompter.Confirm("回收站中的卡片和类别将被永久删除，不能再还原，继续吗？", Prompter::Default::No)) {
+    if (m_items.empty() ||
+        !m_prompter.Confirm("回收站中的卡片和类别将被永久删除，不能再还原，继续吗？", Prompter::Default::No)) {
         return;
     }
     if (StoreError error = m_bin.Empty()) {

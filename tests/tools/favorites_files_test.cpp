@@ -2,6 +2,7 @@
 
 #include "store/codec.h"
 #include "tools/bookmarks_file.h"
+#include "tools/html_entities.h"
 #include "tools/shortcut_file.h"
 
 namespace quillet {
@@ -106,6 +107,30 @@ TEST(BookmarksFile, whatTheProgramWrites_readsBackTheSame) {
             EXPECT_EQ(back.address, categories[i].sites[j].address);
             EXPECT_EQ(back.description, categories[i].sites[j].description);
         }
+    }
+}
+
+// Titles carry the named references of HTML as pages and other programs write them, not only the five that
+// browsers use; one that HTML does not have stays as written.
+TEST(BookmarksFile, characterReferencesInTitles_areDecoded) {
+    ASSERT_TRUE(EntitiesAreSorted());
+    const std::pair<const char*, const char*> cases[] = {
+        {"Wait&hellip;", "Wait…"},
+        {"a &mdash; b &ndash; c", "a — b – c"},
+        {"&ldquo;q&rdquo; &lsquo;s&rsquo;", "“q” ‘s’"},
+        {"&copy; &reg; &trade; &euro;", "© ® ™ €"},
+        {"&AMP; &LT; &Nope;", "& < &Nope;"},
+        {"&Dagger;&dagger;", "‡†"},
+        {"&#x4E2D;&#25991;", "中文"},
+        {"&foo; &amp &;", "&foo; &amp &;"},
+        {"&&amp;&", "&&&"},
+        {"x&#xZZ;&#;", "x&#xZZ;&#;"},
+    };
+    for (const auto& [written, read] : cases) {
+        const FavoritesTree tree =
+            ParseBookmarks(std::string("<DL><p><DT><A HREF=\"http://x.example/\">") + written + "</A></DL>");
+        ASSERT_EQ(tree.rootSites.size(), 1u) << written;
+        EXPECT_EQ(ToUtf8(tree.rootSites[0].name), read) << written;
     }
 }
 
