@@ -9,6 +9,7 @@
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "ui/dialog_builder.h"
+#include "ui/dynamic_wnd.h"
 #include "ui/screen_text.h"
 
 namespace quillet {
@@ -37,6 +38,19 @@ ImportDialog::ImportDialog(std::filesystem::path dataFolder, Prompter& prompter,
     connect(Control<QPushButton>(*this, res::kImportExit), &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void ImportDialog::ShowLog() {
+    setFixedSize(width(), m_largeHeight);
+    // From here on the dialog can be made larger, and the log, whose lines can be long, grows with it.
+    auto* layout = new DynamicWnd(*this, DynamicWnd::kBothDirections, DynamicWnd::kSizeGrip);
+    layout->AddSzControl(m_log, SizeMode::Resize, SizeMode::Resize, false);
+    layout->AddSzControl(FindControl(*this, res::kImportGroup), SizeMode::Resize, SizeMode::None, false);
+    layout->AddSzControl(FindControl(*this, res::kImportFile), SizeMode::Resize, SizeMode::None, false);
+    for (const int id : {res::kImportBrowse, res::kImportStart, res::kImportExit, res::kIdCancel}) {
+        layout->AddSzControl(FindControl(*this, id), SizeMode::Move, SizeMode::None, false);
+    }
+    layout->Initialize();
+}
+
 void ImportDialog::Browse() {
     if (const QString file = m_chooseFile(); !file.isEmpty()) {
         Control<QLineEdit>(*this, res::kImportFile)->setText(file);
@@ -50,7 +64,7 @@ void ImportDialog::RunImport() {
     m_ran = true;
     const std::filesystem::path file = Control<QLineEdit>(*this, res::kImportFile)->text().toStdString();
     const bool overwrite = Control<QCheckBox>(*this, res::kImportOverwrite)->isChecked();
-    setFixedSize(width(), m_largeHeight);
+    ShowLog();
     for (const int id : {res::kImportBrowse, res::kImportStart, res::kImportOverwrite, res::kImportFile}) {
         FindControl(*this, id)->setEnabled(false);
     }

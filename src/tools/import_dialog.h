@@ -35,6 +35,8 @@ public:
 
 private:
     void Browse();
+    // The dialog at its large height with the log, resizable from then on.
+    void ShowLog();
 
     std::filesystem::path m_dataFolder;
     Prompter& m_prompter;

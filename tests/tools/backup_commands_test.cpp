@@ -91,6 +91,11 @@ private slots:
                                   QStringLiteral(" +++++++++++++++++++++++++++++++++++++++++++++++++"),
                                   QStringLiteral(" ++ 新类 "),
                                   QStringLiteral(" ++++++++++++++++++++++++++++++ 加入新卡片:[1]")}));
+            // With its log shown the dialog can be made larger, and the log grows with it.
+            QVERIFY(dialog.maximumWidth() > dialog.width());
+            const QSize logBefore = log->size();
+            dialog.resize(dialog.width() + 200, dialog.height() + 100);
+            QCOMPARE(log->size(), logBefore + QSize(200, 100));
             QTest::mouseClick(Control<QPushButton>(dialog, res::kImportExit), Qt::LeftButton);
             checked = true;
         });
