@@ -9,12 +9,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QtTest>
 
 #include "../store/test_folder.h"
@@ -65,6 +68,7 @@ private slots:
             QVERIFY(app.Frame()->isVisible());
             QVERIFY(!app.Frame()->isMaximized());
             QCOMPARE(app.Frame()->windowTitle(), QStringLiteral("青榆资料夹－录入模式"));
+            QVERIFY2(!QApplication::windowIcon().isNull(), "message boxes and dialogs carry the program's picture");
             QVERIFY(!std::filesystem::exists(home / "Qu_data"));
             // The data bar keeps its own size in the settings from its first layout on.
             expected.dataBarWidth = app.Frame()->Bar().width();
@@ -241,7 +245,8 @@ private slots:
         QCOMPARE(app.Settings().dataBarWidth, 260);
 
         test::WriteBytes(home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
-        app.Frame()->SetBrowserCommandLine(QString::fromStdString((home / "xdg-open").string()) + QStringLiteral(" %1"));
+        app.Frame()->SetBrowserCommandLine(QString::fromStdString((home / "xdg-open").string()) +
+                                           QStringLiteral(" %1"));
         app.Frame()->Command(res::kCmdHelp)->trigger();
         QTRY_VERIFY(app.Frame()->HelpWindow() && app.Frame()->HelpWindow()->isVisible());
         QVERIFY(app.Frame()->HelpWindow()->toPlainText().contains(QStringLiteral("帮助")));
@@ -254,6 +259,21 @@ private slots:
         QVERIFY(InstallChineseTranslations(*QCoreApplication::instance()));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
         QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("复制(&C)"));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
+
+        // The file dialog lists a folder's kind in Chinese, with room for its dates.
+        test::TestFolder folder;
+        std::filesystem::create_directory(folder / "子文件夹");
+        QFileDialog dialog(nullptr, QString(), QString::fromStdString(folder.Path().string()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+        QCOMPARE(view->model()->index(0, 2, view->rootIndex()).data().toString(), QStringLiteral("文件夹"));
+        QVERIFY(view->header()->sectionSize(3) >=
+                view->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00 00:00")));
     }
 
     void documentCommands_ctrlOpensNothingAndNewNeedsACategory() {
