@@ -33,7 +33,7 @@ QRect OnSomeScreen(const QRect& wanted) {
 
 }  // namespace
 
-CCardViewer::CCardViewer(AppSettings& settings, const std::string& text, int mode)
+CCardViewer::CCardViewer(AppSettings& settings, const std::string& text, int mode, const QRect& anchor)
     : DynamicDialog(res::kCardViewerDialog, nullptr, DynamicWnd::kBothDirections,
                     DynamicWnd::kSuppressFlicker | DynamicWnd::kSizeGrip),
       m_settings(settings),
@@ -46,6 +46,7 @@ CCardViewer::CCardViewer(AppSettings& settings, const std::string& text, int mod
     setWindowIcon(QIcon(QStringLiteral(":/images/quillet.svg")));
     setModal(false);
     m_text->setFont(CQuilletView::EditorFont());
+    m_text->setTabStopDistance(CQuilletView::TabStopDistance());
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->Register(CTextDragEdit::kDragOut);
@@ -58,7 +59,11 @@ CCardViewer::CCardViewer(AppSettings& settings, const std::string& text, int mod
     setMinimumSize(kShrunk);
 
     const WindowPlace& place = m_settings.cardViewer;
-    setGeometry(OnSomeScreen(QRect(place.left, place.top, place.width, place.height)));
+    if (place == AppSettings{}.cardViewer && anchor.isValid()) {
+        setGeometry(PlaceBeside(anchor, QSize(place.width, place.height), AvailableAreaFor(anchor)));
+    } else {
+        setGeometry(OnSomeScreen(QRect(place.left, place.top, place.width, place.height)));
+    }
 
     connect(Control<QPushButton>(*this, res::kIdOk), &QPushButton::clicked, this, &CCardViewer::accept);
     connect(m_shrink, &QPushButton::clicked, this, &CCardViewer::ToggleSize);

@@ -26,7 +26,8 @@ public:
     static constexpr QSize kShrunk{200, 100};
 
     // Placed at the settings' viewer rectangle, or on the nearest screen when that lies on none.
-    CCardViewer(AppSettings& settings, const std::string& text, int mode);
+    // Without a place of its own (the settings hold the first run's) it opens beside `anchor`, when given.
+    CCardViewer(AppSettings& settings, const std::string& text, int mode, const QRect& anchor = {});
 
     void SetMode(int mode);
     int ViewerMode() const { return m_mode; }

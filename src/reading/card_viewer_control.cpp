@@ -14,12 +14,12 @@ CardViewerControl::CardViewerControl(AppSettings& settings, QObject* parent) : Q
 
 CardViewerControl::~CardViewerControl() { delete m_viewer; }
 
-void CardViewerControl::Toggle(int mode, const std::string& text) {
+void CardViewerControl::Toggle(int mode, const std::string& text, const QRect& anchor) {
     if (m_viewer) {
         Close();
         return;
     }
-    m_viewer = new CCardViewer(m_settings, text, mode);
+    m_viewer = new CCardViewer(m_settings, text, mode, anchor);
     connect(m_viewer, &CCardViewer::visitSiteRequested, this, &CardViewerControl::visitSiteRequested);
     connect(m_viewer, &CCardViewer::closedByButton, this, [this] {
         m_viewer = nullptr;
@@ -54,7 +54,9 @@ void CardViewerControl::ShowText(const std::string& stored) {
 CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSettings& settings) {
     auto* control = new CardViewerControl(settings, &frame);
     frame.Provide(res::kCmdViewCard, [control, &frame, &store] {
-        control->Toggle(ViewerModeFor(store.currentLibrary), frame.PaneInUse().ViewerText());
+        // Beside entry mode; the reading window places it beside its panel itself.
+        control->Toggle(ViewerModeFor(store.currentLibrary), frame.PaneInUse().ViewerText(),
+                        frame.isVisible() ? frame.frameGeometry() : QRect());
     });
     QAction* command = frame.Command(res::kCmdViewCard);
     command->setCheckable(true);

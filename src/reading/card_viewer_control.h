@@ -26,7 +26,8 @@ public:
     CCardViewer* Viewer() const { return m_viewer; }
 
     // The view-card command: opens the viewer with this text, or closes it without keeping its rectangle.
-    void Toggle(int mode, const std::string& text);
+    // Opened beside `anchor` when it has no place of its own.
+    void Toggle(int mode, const std::string& text, const QRect& anchor = {});
     void Close();
     // Both only while it is open.
     void SetMode(int mode);

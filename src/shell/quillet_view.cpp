@@ -14,8 +14,10 @@ CQuilletView::CQuilletView(QWidget* parent) : QPlainTextEdit(parent) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(EditorFont());
-    setTabStopDistance(DialogUnits(QApplication::font()).ToPixels(16, 0).width());
+    setTabStopDistance(TabStopDistance());
 }
+
+qreal CQuilletView::TabStopDistance() { return DialogUnits(QApplication::font()).ToPixels(16, 0).width(); }
 
 QFont CQuilletView::EditorFont() {
     const QStringList families = QFontDatabase::families();

@@ -32,6 +32,8 @@ signals:
 public:
     // "宋体" where it is installed, else a Chinese face with distinct Latin letters and digits, 14 pixels high.
     static QFont EditorFont();
+    // Tab stops every 16 dialog units, in the editor and wherever a card's text is shown.
+    static qreal TabStopDistance();
 };
 
 }  // namespace quillet

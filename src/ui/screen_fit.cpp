@@ -62,6 +62,19 @@ QRect AvailableAreaFor(const QRect& window) {
     return index >= 0 ? areas[static_cast<std::size_t>(index)] : QRect();
 }
 
+QRect PlaceBeside(const QRect& anchor, QSize size, const QRect& area) {
+    constexpr int kGap = 4;
+    constexpr int kBelowMenus = 80;
+    QRect placed(QPoint(anchor.right() + 1 + kGap, anchor.top()), size);
+    if (placed.right() > area.right()) {
+        placed.moveRight(anchor.left() - 1 - kGap);
+    }
+    if (placed.left() < area.left()) {
+        placed.moveTopRight(QPoint(anchor.right() - kGap, anchor.top() + kBelowMenus));
+    }
+    return FittedInto(placed, area);
+}
+
 void FitOnScreen(QWidget& window) {
     // Before the window manager has framed the window its frame is unknown: leave room for a title bar.
     const QRect frame = window.frameGeometry();

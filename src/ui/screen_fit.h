@@ -20,6 +20,11 @@ int ScreenIndexFor(const QRect& window, std::span<const QRect> screens);
 // The available area of the screen ScreenIndexFor chooses.
 QRect AvailableAreaFor(const QRect& window);
 
+// Where a window of that size goes when it has no place of its own: beside the anchor (the main window, the
+// reading panel) on the anchor's screen, to its right or else its left, at its top; when neither side has room,
+// inside the anchor at its right edge, below its menus and toolbar, so it covers the editor and not the tabs.
+QRect PlaceBeside(const QRect& anchor, QSize size, const QRect& area);
+
 // Moves a top-level window fully onto the available area of its screen, title bar included.
 void FitOnScreen(QWidget& window);
 

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -11,6 +12,7 @@
 #include "reading/card_viewer_control.h"
 #include "store/card_text.h"
 #include "store/codec.h"
+#include "ui/screen_fit.h"
 #include "ui/text_drag_edit.h"
 
 namespace quillet {
@@ -45,17 +47,25 @@ private:
     static QRect Rect(const WindowPlace& place) { return {place.left, place.top, place.width, place.height}; }
 
 private slots:
-    void firstOpening_showsTheCardAt254_0_AndRefusesTyping() {
+    void firstOpening_showsTheCardBesideTheMainWindow_AndRefusesTyping() {
         ViewerWorld world;
         world.OpenWithViewer(0, ToStoredText("算法"));
+        world.frame->setGeometry(0, 0, 240, 400);
         world.frame->Bar().SelectCardItem(0);
         world.ViewCard();
         QVERIFY(world.control->IsOpen());
         QVERIFY(world.frame->Command(res::kCmdViewCard)->isChecked());
-        QCOMPARE(world.Viewer().geometry(), QRect(254, 0, 546, 432));
+        // Never over the library tabs or the menus, which the first run's place (254, 0) covered.
+        const QRect frame = world.frame->frameGeometry();
+        QCOMPARE(world.Viewer().geometry(), PlaceBeside(frame, QSize(546, 432), AvailableAreaFor(frame)));
+        auto* tabs = Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs);
+        QVERIFY(!world.Viewer().geometry().intersects(QRect(tabs->mapToGlobal(QPoint()), tabs->size())));
+        QVERIFY(!world.Viewer().geometry().intersects(
+            QRect(world.frame->menuBar()->mapToGlobal(QPoint()), world.frame->menuBar()->size())));
         QVERIFY(world.Viewer().windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(world.Viewer().windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(world.ViewerText(), QStringLiteral("分而治之\n第二行"));
+        QCOMPARE(world.Viewer().TextBox().tabStopDistance(), world.frame->View().tabStopDistance());
         QCOMPARE(world.Caption(res::kViewerAction), QStringLiteral("全选"));
         QVERIFY(!world.Button(res::kViewerCopy).isHidden());
 

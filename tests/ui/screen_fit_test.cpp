@@ -35,3 +35,26 @@ TEST(ScreenFit, theScreenWithMostOfTheWindow_orTheNearestWhenOnNone) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// Beside the anchor when a side has room, else over its right part below the menus; always on the screen.
+TEST(ScreenFit, aWindowWithoutAPlace_goesBesideTheAnchor) {
+    const QRect screen(0, 0, 1280, 800);
+    const struct {
+        QRect anchor;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 100, 600, 500), QRect(604, 100, 300, 200)},     // room on the right
+        {QRect(700, 100, 580, 500), QRect(396, 100, 300, 200)},   // room on the left only
+        {QRect(213, 133, 853, 533), QRect(762, 213, 300, 200)},   // the centred main window: over its editor
+        {QRect(1100, 700, 180, 100), QRect(796, 600, 300, 200)},  // near a corner: kept on the screen
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlaceBeside(c.anchor, QSize(300, 200), screen), c.expected) << c.anchor.x();
+    }
+}
+
+}  // namespace
+}  // namespace quillet
