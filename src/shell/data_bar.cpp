@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -54,6 +55,15 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     m_navigator.PrepareTree([this](const QPoint& position) { OnContextMenu(position); });
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
+    // F2 renames what is selected: the card, or the category at its node.
+    auto* rename = new QShortcut(QKeySequence(Qt::Key_F2), m_tree, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(rename, &QShortcut::activated, this, [this] {
+        const TreeSelection selected = SelectedItem();
+        if (selected.kind != TreeSelection::Kind::None) {
+            emit commandRequested(selected.kind == TreeSelection::Kind::Card ? res::kCmdRenameCard
+                                                                             : res::kCmdRenameCategory);
+        }
+    });
 
     connect(m_tabs, &QTabBar::currentChanged, this, &DataBar::OnTabChanged);
     connect(m_categories, qOverload<int>(&QComboBox::activated), this, &DataBar::OnCategoryChosen);
@@ -367,12 +377,17 @@ void DataBar::OnCategoryChosen(int index) {
     if (m_updating > 0 || index < 0) {
         return;
     }
+    ChooseCategory(index);
+}
+
+bool DataBar::ChooseCategory(int index) {
     if (!SaveBeforeLeaving(CurrentCardItem())) {
         OwnChange updating(m_updating);
         m_categories->setCurrentIndex(m_navigator.OpenIndex());
-        return;
+        return false;
     }
     OpenCategoryAt(index);
+    return true;
 }
 
 void DataBar::OpenCategoryAt(int index) {

@@ -74,6 +74,12 @@ public:
     void ReloadFromDisk();
     // Opens the category at that list index as choosing it does, without the save question.
     void OpenCategoryAt(int index);
+    // Choosing a category from elsewhere (a capture window): the save question for a changed card first, as
+    // every move asks it. False when the save failed: nothing changed.
+    bool ChooseCategory(int index);
+    // The save question for a changed card, before something else replaces what the editor shows. False when
+    // the save failed and the card stays.
+    bool AskAboutEditedCard() { return SaveBeforeLeaving(CurrentCardItem()); }
 
     // Escape does nothing here: the bar is part of the main window, not a dialog to dismiss.
     void reject() override;

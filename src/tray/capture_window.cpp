@@ -78,9 +78,12 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
     }
     UpdateTitle();
 
-    // Placement: centred on the main window the first time, else where it was last left.
-    if (m_store.flags.noSavedState) {
-        move(mainWindow.geometry().center() - rect().center());
+    // Placement: beside the main window until the user left it somewhere, else where it was last left.
+    if (m_store.flags.noSavedState ||
+        Place() == (kind == Kind::Cards ? AppSettings{}.cardCapture : AppSettings{}.siteCapture)) {
+        move(PlaceBeside(mainWindow.frameGeometry(), frameGeometry().size(),
+                         AvailableAreaFor(mainWindow.frameGeometry()))
+                 .topLeft());
     } else {
         const WindowPlace& place = Place();
         move(place.left, place.top);
@@ -104,14 +107,25 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
 WindowPlace& CaptureWindow::Place() { return m_kind == Kind::Cards ? m_settings.cardCapture : m_settings.siteCapture; }
 
 void CaptureWindow::UpdateTitle() {
+    const std::string name =
+        IsLibrary(m_store.currentLibrary) ? m_store.libraryStates[m_store.currentLibrary].categoryName : std::string();
     if (!IsOurLibrary()) {
         setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("主窗口现在是“网络资源”，这里不能加入知识卡片")
                                              : QStringLiteral("主窗口现在不是“网络资源”，这里不能加入站点"));
-        return;
+    } else if (name.empty()) {
+        setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("请先选择类别，再加入新知识卡片")
+                                             : QStringLiteral("请先选择类别，再加入新站点"));
+    } else {
+        const QString category = ToScreenText(name);
+        setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("在“%1”中加入新知识卡片：").arg(category)
+                                             : QStringLiteral("“%1”中加入新站点：").arg(category));
     }
-    const QString category = ToScreenText(m_store.libraryStates[m_store.currentLibrary].categoryName);
-    setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("在“%1”中加入新知识卡片：").arg(category)
-                                         : QStringLiteral("“%1”中加入新站点：").arg(category));
+    // Wide enough for its title (and the window manager's buttons beside it), within the screen.
+    const int wanted = fontMetrics().horizontalAdvance(windowTitle()) + 120;
+    const QRect area = AvailableAreaFor(frameGeometry());
+    if (width() < wanted) {
+        resize(std::min(wanted, area.isValid() ? area.width() - 16 : wanted), height());
+    }
 }
 
 bool CaptureWindow::IsOurLibrary() const {
@@ -177,6 +191,10 @@ bool CaptureWindow::AddCard() {
     if (!ShowsTheOpenCategory()) {
         return false;
     }
+    // The added card takes the editor's place: a card changed there is asked about first.
+    if (!m_dataBar.AskAboutEditedCard()) {
+        return false;
+    }
     const CardRecord record = TypedRecord();
     if (record.name.empty() || record.name == " ") {
         m_prompter.Notice(m_kind == Kind::Cards ? "请输入卡片名！" : "卡片名不能为空！");
@@ -235,7 +253,9 @@ void CaptureWindow::OnCategoryChosen(int index) {
     if (!IsOurLibrary() || index < 0) {
         return;
     }
-    m_dataBar.OpenCategoryAt(index);
+    // As any move in the main window: a changed card there is asked about first; a failed save keeps both
+    // windows on the old category.
+    m_dataBar.ChooseCategory(index);
     FollowMainWindow();
 }
 
@@ -253,7 +273,11 @@ void CaptureWindow::Shrink() {
         ToggleMainWindow();
     }
     hide();
-    QDialog restore(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // It stays until 还原 is pressed, whatever else the user clicks meanwhile, and never takes the keyboard
+    // from the program being worked in.
+    QDialog restore(nullptr,
+                    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    restore.setAttribute(Qt::WA_ShowWithoutActivating);
     BuildDialog(restore, *res::FindDialogTemplate(res::kRestoreDialog));
     restore.setFixedSize(restore.size());
     restore.setProperty("mark", m_kind == Kind::Cards ? 1 : 2);

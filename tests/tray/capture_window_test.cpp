@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -24,7 +25,7 @@ class CaptureWindowTest final : public QObject {
 
 private:
     struct World {
-        explicit World(int library) : store(home.Path()) {
+        explicit World(int library, bool placeRemembered = true) : store(home.Path()) {
             store.EnsureDataFolder();
             store.flags.noSavedState = false;
             test::WriteBytes(store.CategoryFolder() / "Qulan.001", test::CategoryBytes("cat", {{"old", "text", ""}}));
@@ -33,9 +34,14 @@ private:
             store.currentLibrary = library;
             store.libraryStates[0].categoryName = "cat";
             store.libraryStates[3].categoryName = "sites";
-            settings.cardCapture = {50, 60, 300, 400};
+            if (placeRemembered) {
+                settings.cardCapture = {50, 60, 300, 400};
+            }
             frame = std::make_unique<CMainFrame>(store, prompter, settings);
             InstallCaptureWindows(*frame, store, settings, prompter);
+            if (!placeRemembered) {
+                frame->setGeometry(0, 0, 240, 400);  // narrow, so that the room beside it is plain
+            }
             frame->show();
             // With the node of a category that has cards selected, the command does nothing.
             if (frame->Bar().CardItemCount() > 0) {
@@ -217,6 +223,55 @@ private slots:
         }
     }
 
+    // Without a place of its own it opens beside the main window, never over its tabs or menus; its title names
+    // the category, or asks for one where the main window shows none.
+    void firstOpening_besideTheMainWindow_andATitleThatNeverShowsEmptyQuotes() {
+        World world(0, false);
+        QVERIFY(world.window);
+        auto* tabs = Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs);
+        const QRect tabsOnScreen(tabs->mapToGlobal(QPoint()), tabs->size());
+        QVERIFY(!world.window->frameGeometry().intersects(tabsOnScreen));
+        QVERIFY(!world.window->frameGeometry().intersects(
+            QRect(world.frame->menuBar()->mapToGlobal(QPoint()), world.frame->menuBar()->size())));
+        tabs->setCurrentIndex(2);  // a library without categories
+        QCOMPARE(world.window->windowTitle(), QStringLiteral("请先选择类别，再加入新知识卡片"));
+        QVERIFY(world.window->width() > world.window->fontMetrics().horizontalAdvance(world.window->windowTitle()));
+    }
+
+    // Another category chosen here is a move of the main window's: a card changed there is asked about first,
+    // and a save that fails keeps both windows on the old category with the text.
+    void choosingAnotherCategory_asksAboutTheChangedCardFirst() {
+        const struct {
+            SaveAnswer answer;
+            bool writable;
+            const char* stays;  // the category both windows show afterwards
+            const char* stored;
+        } cases[] = {{SaveAnswer::Yes, true, "other", "edited"},
+                     {SaveAnswer::No, true, "other", "text"},
+                     {SaveAnswer::Yes, false, "cat", "text"}};
+        for (const auto& c : cases) {
+            World world(0);
+            world.frame->View().setFocus();
+            world.frame->View().selectAll();
+            QTest::keyClicks(&world.frame->View(), QStringLiteral("edited"));
+            QVERIFY(world.frame->View().Modified());
+            if (!c.writable) {
+                ::chmod((world.store.CategoryFolder() / "Qulan.001").c_str(), 0444);
+            }
+            world.prompter.saveAnswer = c.answer;
+            auto* categories = Control<QComboBox>(*world.window, res::kCaptureCategories);
+            categories->setCurrentIndex(1);
+            emit categories->activated(1);
+            QCOMPARE(world.prompter.shown.front(), std::string("save:资料卡片内容已经改变，是否存盘？"));
+            QCOMPARE(categories->currentText(), QString::fromUtf8(c.stays));
+            QCOMPARE(world.store.Open().storedName, std::string(c.stays));
+            QCOMPARE(world.File("Qulan.001"), test::CategoryBytes("cat", {{"old", c.stored, ""}}));
+            if (!c.writable) {
+                QCOMPARE(world.frame->View().Text(), std::string("edited"));
+            }
+        }
+    }
+
     void siteWithEmptyAddressAndDescription_isAdded() {
         World world(kWebLibrary);
         QCOMPARE(world.window->WindowKind(), CaptureWindow::Kind::Sites);
@@ -243,16 +298,26 @@ private slots:
         world.window->move(400, 300);
         QPoint restoredAt;
         int mark = 0;
+        bool stayedThroughAClickElsewhere = false;
         CaptureWindow::RestoreWindowRunner() = [&](QDialog& restore) {
             restoredAt = restore.pos();
             mark = restore.property("mark").toInt();
             QVERIFY(!world.window->isVisible());
-            QTest::mouseClick(Control<QPushButton>(restore, res::kCaptureRestore), Qt::LeftButton);
+            // The user works in another window meanwhile: the restore button stays.
+            QTimer::singleShot(0, [&] {
+                QWidget elsewhere;
+                elsewhere.show();
+                QTest::mouseClick(&elsewhere, Qt::LeftButton);
+                stayedThroughAClickElsewhere = restore.isVisible();
+                QTest::mouseClick(Control<QPushButton>(restore, res::kCaptureRestore), Qt::LeftButton);
+            });
+            restore.exec();
         };
         world.window->Shrink();
         CaptureWindow::RestoreWindowRunner() = [](QDialog& dialog) { dialog.exec(); };
         QCOMPARE(restoredAt, QPoint(50, 60));
         QCOMPARE(mark, 1);
+        QVERIFY(stayedThroughAClickElsewhere);
         QVERIFY(world.window->isVisible());
         QVERIFY(!world.frame->isVisible());
         QVERIFY(!world.window->MainShown());
