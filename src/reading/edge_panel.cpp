@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include "ui/screen_fit.h"
 
@@ -106,7 +108,8 @@ void EdgePanel::Apply() {
     const PanelShape shape = Shape();
     if (m_tucked) {
         const QPoint docked = DockedCorner();
-        const PanelPoint hidden = HiddenPosition(m_edge, {docked.x(), docked.y()}, shape.window.width, shape.window.height);
+        const PanelPoint hidden =
+            HiddenPosition(m_edge, {docked.x(), docked.y()}, shape.window.width, shape.window.height);
         m_body->hide();
         clearMask();
         setGeometry(ToQt(shape.tab.MovedBy(hidden)));
@@ -217,6 +220,24 @@ void EdgePanel::changeEvent(QEvent* event) {
         EndDrag();
     }
     QWidget::changeEvent(event);
+}
+
+bool EdgePanel::event(QEvent* event) {
+    // The tab's round button says what it does; the rest of the panel has no tip of its own.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (TabButtonRect().contains(help->pos())) {
+            QToolTip::showText(help->globalPos(),
+                               m_pinned ? QStringLiteral("取消固定：鼠标移开后窗口自动隐藏到屏幕边上")
+                                        : QStringLiteral("固定：鼠标移开后窗口也不隐藏"),
+                               this, TabButtonRect());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void EdgePanel::enterEvent(QEnterEvent* event) {

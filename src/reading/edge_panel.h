@@ -59,6 +59,7 @@ protected:
     // False while something of the panel's is open (a menu, a dialog, a message box): then it never hides.
     virtual bool MayHide() const;
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

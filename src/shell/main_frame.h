@@ -91,6 +91,10 @@ public:
     // F6 and Shift+F6: the library tabs, the category list, the tree and the editor in turn.
     void MoveFocusBetweenPanes(int direction);
 
+    // No menu of Qt's own on the toolbar and the docking bar: the toolbar is fixed, and the data bar is shown and
+    // hidden by its command, which keeps the setting in step.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 signals:
     void tipOfTheDayRequested();
     void aboutRequested();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include "res/resource_ids.h"
@@ -48,6 +49,8 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     // The program ends by its exit commands, never because its last visible window closed: with the frame
     // hidden in the tray, closing the card viewer must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Every window and message box carries the program's picture, not a generic one.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/quillet.svg")));
     if (!m_lock.TryAcquire()) {
         m_prompter.Notice("青榆资料夹已经正在运行!");
         return false;

@@ -12,6 +12,7 @@
 #include "shell/main_frame.h"
 #include "store/libraries.h"
 #include "ui/checked_name_model.h"
+#include "ui/checked_row_delegate.h"
 #include "ui/dialog_builder.h"
 #include "ui/library_tabs.h"
 #include "ui/screen_text.h"
@@ -26,6 +27,7 @@ constexpr const char* kRecoveredCutQuestion =
 
 void PrepareTree(QTreeView& tree, CheckedNameModel& model) {
     tree.setModel(&model);
+    tree.setItemDelegate(new CheckedRowDelegate(&tree));
     tree.setRootIsDecorated(false);
     tree.setUniformRowHeights(true);
     tree.setDragEnabled(false);

@@ -1,10 +1,12 @@
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "res/resource_ids.h"
+#include "shell/message_box_prompter.h"
 #include "shell/name_input_dialog.h"
 #include "shell/site_input_dialog.h"
 #include "store/codec.h"
@@ -36,6 +38,41 @@ private:
     }
 
 private slots:
+    // The message boxes: wide enough for their caption, No as the default where Yes destroys, buttons named for
+    // what they do where the question says so.
+    void messageBoxes_showTheirCaptionWholeAndTheSafeDefault() {
+        MessageBoxPrompter prompter;
+        struct Seen {
+            int width = 0;
+            int titleWidth = 0;
+            QString defaultButton;
+            QStringList buttons;
+        } seen;
+        const auto look = [&seen](QMessageBox::StandardButton press) {
+            QTimer::singleShot(0, [&seen, press] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                seen.width = box->width();
+                seen.titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+                seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+                seen.buttons.clear();
+                for (QAbstractButton* button : box->buttons()) {
+                    seen.buttons << button->text();
+                }
+                box->button(press)->click();
+            });
+        };
+        look(QMessageBox::Ok);
+        prompter.Notice("短", "一个相当长的标题，不能只显示成几个点");
+        QVERIFY(seen.width > seen.titleWidth);
+        look(QMessageBox::No);
+        QVERIFY(!prompter.Confirm("清空吗？", Prompter::Default::No));
+        QCOMPARE(seen.defaultButton, QStringLiteral("否(&N)"));
+        look(QMessageBox::Yes);
+        QCOMPARE(prompter.Choose("加入吗？", "加入(&A)", "放弃(&D)"), SaveAnswer::Yes);
+        QVERIFY(seen.buttons.contains(QStringLiteral("加入(&A)")) && seen.buttons.contains(QStringLiteral("放弃(&D)")));
+    }
+
     void nameDialog_takesTitleTextAndCaption() {
         CardStore store;
         NameInputDialog dialog(store, QStringLiteral("请进行类别名称的修改："), QStringLiteral("旧名"),

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include "../store/test_folder.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
+#include "res/string_table.h"
 #include "shell/command_rules.h"
 #include "shell/open_address.h"
 #include "store/card_text.h"
@@ -154,6 +156,18 @@ private slots:
             buttons += action->isSeparator() ? 0 : 1;
         }
         QCOMPARE(buttons, 21);
+        // Every command of the menus and the toolbar finds its tool tip and its status text.
+        for (const QAction* menu : menus) {
+            for (const QAction* item : menu->menu()->actions()) {
+                if (!item->isSeparator()) {
+                    const int id = item->data().toInt();
+                    QVERIFY2(!res::ToolTipOf(id).empty() && !res::FlyByOf(id).empty(), qPrintable(item->text()));
+                    QVERIFY2(!item->statusTip().isEmpty(), qPrintable(item->text()));
+                }
+            }
+        }
+        QCOMPARE(world.frame->Command(res::kCmdRecycleBin)->toolTip(), QStringLiteral("回收站"));
+        QCOMPARE(world.frame->Command(res::kCmdOrganize)->statusTip(), QStringLiteral("资料整理"));
     }
 
     void saveCardAsText_writesTheBytesOfEachLayout() {
@@ -240,6 +254,18 @@ private slots:
         QVERIFY(world.prompter.notices[0].find("只能打开网页或电子邮件地址") != std::string::npos);
     }
 
+    // Qt's own right-click menu of toolbars and docking bars is not offered: nothing hides the fixed toolbar.
+    void rightClickOnTheToolbar_offersNoMenuThatHidesIt() {
+        World world;
+        world.Open(0, "");
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                world.frame->ToolBar().mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&world.frame->ToolBar(), &click);
+        QTest::qWait(20);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(world.frame->ToolBar().isVisible());
+    }
+
     // Help and sites go to the desktop's opener; when it has no program for them (it fails, or is missing),
     // help comes in the program's own window and a site is said to be unopenable, never nothing at all.
     void desktopThatCannotOpen_helpInOurWindow_siteSaidSo() {
@@ -247,7 +273,8 @@ private slots:
             const char* what;
             const char* opener;  // the script of a stand-in xdg-open; nullptr: none installed
             bool opens;
-        } cases[] = {{"opener succeeds", "exit 0", true}, {"no handler", "exit 3", false}, {"no opener", nullptr, false}};
+        } cases[] = {
+            {"opener succeeds", "exit 0", true}, {"no handler", "exit 3", false}, {"no opener", nullptr, false}};
         for (const auto& c : cases) {
             World world;
             world.Open(0, "");
