@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -55,15 +54,6 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     m_navigator.PrepareTree([this](const QPoint& position) { OnContextMenu(position); });
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
-    // F2 renames what is selected: the card, or the category at its node.
-    auto* rename = new QShortcut(QKeySequence(Qt::Key_F2), m_tree, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(rename, &QShortcut::activated, this, [this] {
-        const TreeSelection selected = SelectedItem();
-        if (selected.kind != TreeSelection::Kind::None) {
-            emit commandRequested(selected.kind == TreeSelection::Kind::Card ? res::kCmdRenameCard
-                                                                             : res::kCmdRenameCategory);
-        }
-    });
 
     connect(m_tabs, &QTabBar::currentChanged, this, &DataBar::OnTabChanged);
     connect(m_categories, qOverload<int>(&QComboBox::activated), this, &DataBar::OnCategoryChosen);
@@ -494,6 +484,15 @@ bool DataBar::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && m_tree->currentIndex().isValid()) {
         emit deleteKeyPressed();
         return true;
+    }
+    // F2 renames what is selected: the card, or the category at its node.
+    if (watched == m_tree && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        const TreeSelection selected = SelectedItem();
+        if (selected.kind != TreeSelection::Kind::None) {
+            emit commandRequested(selected.kind == TreeSelection::Kind::Card ? res::kCmdRenameCard
+                                                                             : res::kCmdRenameCategory);
+            return true;
+        }
     }
     return DynamicBarDialog::eventFilter(watched, event);
 }

@@ -373,7 +373,9 @@ private slots:
             QCOMPARE(world.frame->View().Text(), std::string("dd"));
             world.prompter.confirmAnswer = c.answer;
             bool answered = false;
-            world.AnswerNextName(QStringLiteral("regex"), answered);
+            if (c.command == res::kCmdRenameCategory) {
+                world.AnswerNextName(QStringLiteral("regex"), answered);
+            }
             world.frame->Command(c.command)->trigger();
             const std::string name = c.command == res::kCmdRenameCategory ? "regex" : "editors";
             const bool card = world.Tree().currentIndex() == world.Card(0);
@@ -394,6 +396,25 @@ private slots:
             QVERIFY2(test::ReadBytes(world.store.CategoryFolder() / "Quuse.001") == test::CategoryBytes(name, expected),
                      c.what);
         }
+    }
+
+    void f2_renamesTheSelectedCardOrCategory() {
+        World world;
+        world.Seed("Qulan.001", "c", {{"a", "1", ""}});
+        world.Open(0, "c");
+        world.Tree().setFocus();
+        world.Tree().setCurrentIndex(world.Card(0));
+        bool answered = false;
+        world.AnswerNextName(QStringLiteral("renamed card"), answered);
+        QTest::keyClick(&world.Tree(), Qt::Key_F2);
+        QVERIFY(answered);
+        world.Tree().setCurrentIndex(world.Root());
+        answered = false;
+        world.AnswerNextName(QStringLiteral("renamed category"), answered);
+        QTest::keyClick(&world.Tree(), Qt::Key_F2);
+        QVERIFY(answered);
+        QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"),
+                 test::CategoryBytes("renamed category", {{"renamed card", "1", ""}}));
     }
 
     void operations_actOnTheRealPane() {
