@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As a large sparse file, where made-up counts and lengths look possible; its zeros are empty blocks, of
     // which the first few thousand say enough.
     if (size > 0 && ((data[0] ^ data[size - 1]) & 0x0F) == 0) {
-        fuzz::SparseSource sparse(bytes, std::uint64_t{16} << 20);
+        fuzz::SparseSource sparse(bytes, fuzz::kSparseSize);
         ReadAll(sparse, nullptr, 4000, std::uint64_t{1} << 20);
     }
 

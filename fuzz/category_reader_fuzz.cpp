@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string sparseName;
         std::int32_t sparseCount = 0;
         CardTable sparseCards;
-        fuzz::SparseSource sparse(bytes, std::uint64_t{16} << 20);
+        fuzz::SparseSource sparse(bytes, fuzz::kSparseSize);
         ReadCategory(sparse, "sparse", ReadMode::Full, HeaderCheck::Skip,
                      {sparseName, sparseCount, &sparseCards, std::uint64_t{1} << 20});
         if (sparseCount < 0 || static_cast<std::size_t>(sparseCount) > sparseCards.Size()) {

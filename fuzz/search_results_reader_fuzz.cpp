@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && ((data[0] ^ data[size - 1]) & 0x0F) == 0) {
         std::string sparseText;
         CardTable sparseResults;
-        fuzz::SparseSource sparse(bytes, std::uint64_t{16} << 20);
+        fuzz::SparseSource sparse(bytes, fuzz::kSparseSize);
         ReadSearchResults(sparse, "sparse", sparseText, sparseResults, std::uint64_t{1} << 20);
     }
 

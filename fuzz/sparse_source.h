@@ -9,6 +9,9 @@
 
 namespace quillet::fuzz {
 
+// As large as the sparse files of the hostile-file tests: a gigabyte.
+inline constexpr std::uint64_t kSparseSize = std::uint64_t{1} << 30;
+
 // The bytes followed by zeros up to a large size, as a sparse file on disk reads: big counts and lengths then
 // look possible, so the reader must bound what it allocates by more than the file's size.
 class SparseSource final : public ByteSource {
@@ -22,6 +25,13 @@ public:
             m_position < m_bytes.size() ? std::min<std::size_t>(n, m_bytes.size() - m_position) : 0;
         std::memcpy(dst, m_bytes.data() + m_position, real);
         std::memset(dst + real, 0, n - real);
+        m_position += n;
+        return true;
+    }
+    bool Skip(std::uint64_t n) override {
+        if (n > Remaining()) {
+            return false;
+        }
         m_position += n;
         return true;
     }

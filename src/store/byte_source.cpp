@@ -238,10 +238,14 @@ bool CopyRest(FileSource& source, ByteSink& sink) {
     return true;
 }
 
-StoreError ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
+StoreError ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::uint64_t largest) {
     FileSource source;
     if (StoreError error = source.Open(file)) {
         return error;
+    }
+    if (source.Remaining() > largest) {
+        return StoreError{StoreErrorKind::Damaged, file,
+                          "文件太大（" + std::to_string(source.Remaining()) + " 字节），不是这个程序写的"};
     }
     bytes.resize(source.Remaining());
     if (!source.Read(bytes.data(), bytes.size())) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -128,6 +129,8 @@ private:
 bool CopyRest(FileSource& source, ByteSink& sink);
 
 // Reads a whole file. Used for small files and by tests.
-StoreError ReadWholeFile(const std::filesystem::path& file, std::string& bytes);
+// A file larger than `largest` is refused (Damaged) before anything is allocated.
+StoreError ReadWholeFile(const std::filesystem::path& file, std::string& bytes,
+                         std::uint64_t largest = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace quillet

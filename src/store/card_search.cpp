@@ -150,7 +150,8 @@ StoreError ScanCategoryCards(ByteSource& source, const std::filesystem::path& fi
             return {};
         }
         std::string_view name, content, address;
-        if (!reader.ReadStringView(name, scratch[0]) || !reader.ReadStringView(content, scratch[1]) ||
+        if (!reader.ReadStringView(name, scratch[0]) ||
+            !reader.ReadStringView(content, scratch[1], nullptr, FieldSize::Text) ||
             !reader.ReadStringView(address, scratch[2])) {
             return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
                               reader.Failure()};

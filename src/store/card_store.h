@@ -25,6 +25,8 @@ struct LibraryState {
     std::string categoryName;
     std::string cardName;
     std::string categoryPath;  // full path of the category file, empty if none
+
+    bool operator==(const LibraryState&) const = default;
 };
 
 // The integers the windows share as switches.

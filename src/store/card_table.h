@@ -18,6 +18,10 @@ namespace quillet {
 // its bytes. Such cards keep their names and addresses in one block, not one string each.
 class CardTable final {
 public:
+    // What the table itself spends on a card held in memory, besides the card's strings: its entry, its slot
+    // and the record with its shared block. Readers count it against their memory budget.
+    static constexpr std::uint64_t kRecordOverhead = 64 + 16 + sizeof(CardRecord) + 48;
+
     void Clear();
     // The least number of records the table grows by; loading a category sets it to 500.
     void SetGrowthStep(std::size_t step) { m_growthStep = step; }

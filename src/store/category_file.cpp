@@ -30,7 +30,7 @@ StoreError Damaged(const std::filesystem::path& file, const FieldReader& reader)
 }
 
 std::uint64_t MemoryOf(const CardRecord& record) {
-    return sizeof(CardRecord) + record.name.capacity() + record.content.capacity() + record.address.capacity();
+    return CardTable::kRecordOverhead + record.name.capacity() + record.content.capacity() + record.address.capacity();
 }
 
 bool FitsLengthPrefix(std::string_view field) { return field.size() <= std::numeric_limits<std::uint32_t>::max(); }
@@ -79,11 +79,13 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
     const std::uint64_t budget =
         target.memoryBudget > 0 ? target.memoryBudget : DefaultMemoryBudget(reader.Position() + reader.Remaining());
     std::uint64_t used = 0;
+    reader.SetTextBudget(budget);
     try {
         // Never reserved from the count alone: a damaged count cannot make us allocate more than a small part
         // of what the file holds.
-        cards.Reserve(
-            static_cast<std::size_t>(std::min<std::uint64_t>(count, reader.Remaining() / kReservedBytesPerRecord)));
+        cards.Reserve(static_cast<std::size_t>(
+            std::min<std::uint64_t>({static_cast<std::uint64_t>(count), reader.Remaining() / kReservedBytesPerRecord,
+                                     budget / CardTable::kRecordOverhead})));
         if (contents) {
             // Names are a small part of a file; what is reserved and not used is never touched.
             cards.ReserveText(static_cast<std::size_t>(reader.Remaining() / 8));
@@ -130,7 +132,7 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
         }
         for (std::int32_t i = 0; i < count; ++i) {
             CardRecord record;
-            if (!reader.ReadString(record.name) || !reader.ReadString(record.content) ||
+            if (!reader.ReadString(record.name) || !reader.ReadString(record.content, nullptr, FieldSize::Text) ||
                 !reader.ReadString(record.address)) {
                 target.cardCount = static_cast<std::int32_t>(cards.Size());
                 return Damaged(file, reader);
@@ -181,9 +183,9 @@ std::uint64_t DefaultMemoryBudget(std::uint64_t fileBytes) {
     const std::uint64_t machine = pages > 0 && pageSize > 0
                                       ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 8
                                       : std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t scaled = fileBytes > (std::numeric_limits<std::uint64_t>::max() - kFloor) / 4
+    const std::uint64_t scaled = fileBytes > (std::numeric_limits<std::uint64_t>::max() - kFloor) / 2
                                      ? std::numeric_limits<std::uint64_t>::max()
-                                     : kFloor + 4 * fileBytes;
+                                     : kFloor + 2 * fileBytes;
     return std::min(scaled, std::max(machine, kFloor));
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
+#include "category_file.h"
 #include "codec.h"
 #include "field_writer.h"
 
@@ -13,6 +15,8 @@ constexpr std::uint16_t kWideMarker = 0xFFFE;
 constexpr std::uint16_t kLongMarker = 0xFFFF;
 // Wide strings are converted piece by piece, so their memory stays near the size of the result.
 constexpr std::size_t kWideChunkBytes = 64 * 1024;
+// Long strings are read in steps of this size.
+constexpr std::size_t kReadStep = 1 << 20;
 
 // A card's record is looked for in a window of this size, and in the source's largest when it is longer.
 constexpr std::size_t kCardWindow = 8 * 1024;
@@ -162,7 +166,17 @@ bool FieldReader::ReadLength(std::uint64_t& length, bool& wide) {
     return true;
 }
 
-bool FieldReader::ReadPrefix(std::uint64_t& bytes, bool& wide, bool* canonical) {
+std::uint64_t FieldReader::LongestOf(FieldSize size) {
+    if (size == FieldSize::Name) {
+        return kLongestName;
+    }
+    if (m_textBudget == 0) {
+        m_textBudget = DefaultMemoryBudget(m_source.Position() + m_source.Remaining());
+    }
+    return m_textBudget;
+}
+
+bool FieldReader::ReadPrefix(std::uint64_t& bytes, bool& wide, bool* canonical, std::uint64_t longest) {
     const std::uint64_t start = m_source.Position();
     wide = false;
     if (!ReadLength(bytes, wide)) {
@@ -181,41 +195,65 @@ bool FieldReader::ReadPrefix(std::uint64_t& bytes, bool& wide, bool* canonical) 
     if (canonical && (wide || m_source.Position() - start != FieldWriter::PrefixLength(bytes))) {
         *canonical = false;
     }
-    // Checked before anything is allocated: a damaged length never asks for more memory than the file holds.
+    // Checked before anything is allocated: a damaged length never asks for more memory than the file holds,
+    // nor for more than a string of its kind may hold.
     if (bytes > m_source.Remaining()) {
         return Fail("第 " + std::to_string(start) + " 字节处的字符串长度（" + std::to_string(bytes) +
                     " 字节）超出了文件末尾");
     }
+    if (bytes > longest) {
+        return Fail("第 " + std::to_string(start) + " 字节处的字符串长度（" + std::to_string(bytes) +
+                    " 字节）超出了可用内存或允许的长度");
+    }
     return true;
 }
 
-bool FieldReader::ReadString(std::string& value, bool* canonical) {
+bool FieldReader::ReadInSteps(std::string& buffer, std::uint64_t length) {
+    const std::uint64_t at = m_source.Position();
+    try {
+        std::size_t done = 0;
+        buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, kReadStep)));
+        while (done < length) {
+            const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kReadStep));
+            buffer.resize(done + step);
+            if (!ReadBytes(buffer.data() + done, step)) {
+                return false;
+            }
+            done += step;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return Fail("内存不足，第 " + std::to_string(at) + " 字节处的字符串（" + std::to_string(length) +
+                    " 字节）没有读出");
+    }
+}
+
+bool FieldReader::ReadString(std::string& value, bool* canonical, FieldSize size) {
     // Assigned only once read whole.
     std::string bytes;
-    if (!ReadStringInPlace(bytes, canonical)) {
+    if (!ReadStringInPlace(bytes, canonical, size)) {
         return false;
     }
     value = std::move(bytes);
     return true;
 }
 
-bool FieldReader::ReadStringInPlace(std::string& buffer, bool* canonical) {
+bool FieldReader::ReadStringInPlace(std::string& buffer, bool* canonical, FieldSize size) {
     std::uint64_t length = 0;
     bool wide = false;
-    if (!ReadPrefix(length, wide, canonical)) {
+    if (!ReadPrefix(length, wide, canonical, LongestOf(size))) {
         return false;
     }
     if (wide) {
         return ReadWide(length / 2, buffer);
     }
-    buffer.resize(static_cast<std::size_t>(length));
-    return ReadBytes(buffer.data(), buffer.size());
+    return ReadInSteps(buffer, length);
 }
 
-bool FieldReader::ReadStringView(std::string_view& view, std::string& scratch, bool* canonical) {
+bool FieldReader::ReadStringView(std::string_view& view, std::string& scratch, bool* canonical, FieldSize size) {
     std::uint64_t length = 0;
     bool wide = false;
-    if (!ReadPrefix(length, wide, canonical)) {
+    if (!ReadPrefix(length, wide, canonical, LongestOf(size))) {
         return false;
     }
     if (wide) {
@@ -230,8 +268,7 @@ bool FieldReader::ReadStringView(std::string_view& view, std::string& scratch, b
         view = std::string_view(inPlace, static_cast<std::size_t>(length));
         return true;
     }
-    scratch.resize(static_cast<std::size_t>(length));
-    if (!ReadBytes(scratch.data(), scratch.size())) {
+    if (!ReadInSteps(scratch, length)) {
         return false;
     }
     view = scratch;
@@ -242,7 +279,8 @@ bool FieldReader::SkipString(bool* canonical) {
     const std::uint64_t start = m_source.Position();
     std::uint64_t length = 0;
     bool wide = false;
-    if (!ReadPrefix(length, wide, canonical)) {
+    // Passed over, never held: only the file's end limits it.
+    if (!ReadPrefix(length, wide, canonical, std::numeric_limits<std::uint64_t>::max())) {
         return false;
     }
     if (!m_source.Skip(length)) {
@@ -298,7 +336,7 @@ bool FieldReader::ReadCardFields(CardFields& card) {
     return true;
 }
 
-bool FieldReader::ReadWide(std::uint64_t units, std::string& value) {
+bool FieldReader::ReadWide(std::uint64_t units, std::string& value) try {
     std::string result;
     std::string chunk;
     std::uint64_t left = units * 2;
@@ -323,6 +361,8 @@ bool FieldReader::ReadWide(std::uint64_t units, std::string& value) {
     }
     value = std::move(result);
     return true;
+} catch (const std::bad_alloc&) {
+    return Fail("内存不足，一个 16 位字符的字符串没有读出");
 }
 
 }  // namespace quillet

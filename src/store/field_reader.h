@@ -23,6 +23,13 @@ struct CardFields {
     bool wholeCanonical = true;
 };
 
+// Names, addresses, headers and the strings of the program's own small files are at most this long; a longer
+// one is damage, never an allocation of that size.
+inline constexpr std::uint64_t kLongestName = 16ull << 20;
+
+// What a string is, for how long it may be: a name (kLongestName) or a card's text (the reader's text budget).
+enum class FieldSize { Name, Text };
+
 // Reads the two field types of the program's files: little-endian 32-bit integers and length-prefixed strings
 // (1, 3 or 7 prefix bytes, or the marker 0xFF 0xFFFE for a string of 16-bit characters, which comes back
 // converted to stored text). After the first failure every read fails and Failure() says why.
@@ -32,14 +39,19 @@ public:
 
     bool ReadInt32(std::int32_t& value);
     // `canonical`, when given, is cleared unless the field is in the form the writer gives it (8-bit, shortest
-    // prefix); a file of only such fields is rewritten byte for byte by copying it.
-    bool ReadString(std::string& value, bool* canonical = nullptr);
+    // prefix); a file of only such fields is rewritten byte for byte by copying it. A string is read in bounded
+    // steps, so memory follows the bytes really read; one longer than its size allows, or one memory cannot
+    // hold, is a failure of the file.
+    bool ReadString(std::string& value, bool* canonical = nullptr, FieldSize size = FieldSize::Name);
     // Reads into the buffer's own memory, for loops that read many strings into one; after a failure the
     // buffer holds anything.
-    bool ReadStringInPlace(std::string& buffer, bool* canonical = nullptr);
+    bool ReadStringInPlace(std::string& buffer, bool* canonical = nullptr, FieldSize size = FieldSize::Name);
     // A string without copying it where the source holds it in memory: the view shows the source's bytes, or
     // `scratch` for a string that had to be read or converted (16-bit). Valid until the next read.
-    bool ReadStringView(std::string_view& view, std::string& scratch, bool* canonical = nullptr);
+    bool ReadStringView(std::string_view& view, std::string& scratch, bool* canonical = nullptr,
+                        FieldSize size = FieldSize::Name);
+    // The longest card text a read takes; by default the memory budget of a file of the source's size.
+    void SetTextBudget(std::uint64_t bytes) { m_textBudget = bytes; }
     // Passes over a string without keeping it.
     bool SkipString(bool* canonical = nullptr);
     // The three fields of a card, the content passed over. A card the source holds in memory is read there in
@@ -95,9 +107,13 @@ private:
     void PassBufferedCards(std::size_t bytes);
 
     bool ReadLength(std::uint64_t& length, bool& wide);
-    // The whole prefix of a string: its length in bytes as stored, checked against what is left.
-    bool ReadPrefix(std::uint64_t& bytes, bool& wide, bool* canonical);
+    // The whole prefix of a string: its length in bytes as stored, checked against what is left and against
+    // what a string of that size may hold.
+    bool ReadPrefix(std::uint64_t& bytes, bool& wide, bool* canonical, std::uint64_t longest);
+    std::uint64_t LongestOf(FieldSize size);
     bool ReadBytes(char* dst, std::size_t n);
+    // `length` bytes into the buffer, in steps: the buffer grows with what was read.
+    bool ReadInSteps(std::string& buffer, std::uint64_t length);
     bool Fail(std::string reason);
     bool ReadWide(std::uint64_t units, std::string& value);
 
@@ -107,6 +123,7 @@ private:
     std::string m_address;
     std::string m_failure;
     bool m_readError = false;
+    std::uint64_t m_textBudget = 0;  // 0: not set yet
 };
 
 }  // namespace quillet

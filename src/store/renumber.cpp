@@ -170,7 +170,11 @@ public:
             if (oldNames.contains(target.filename().string()) || !Exists(target)) {
                 continue;
             }
-            if (!Holds(target, journal.prints[i])) {
+            // A copy goes only while its original is still there: a damaged journal never removes the one place
+            // a category's cards are.
+            const std::filesystem::path original = m_folder / journal.oldNames[i];
+            if (!Holds(target, journal.prints[i]) ||
+                !(Holds(original, journal.prints[i]) || Holds(Aside(original), journal.prints[i]))) {
                 untouched.push_back(target.filename().string());
                 continue;
             }
@@ -361,8 +365,14 @@ StoreError RecoverInterruptedWork(const std::filesystem::path& dataFolder) {
     if (!Exists(journalPath)) {
         return {};
     }
+    // A journal names each category file of one library once: a few hundred bytes a file in the folder.
+    std::uint64_t files = 0;
+    for (std::filesystem::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
+        ++files;
+    }
     std::string text;
-    if (StoreError readError = ReadWholeFile(journalPath, text)) {
+    if (StoreError readError = ReadWholeFile(journalPath, text, 4096 + 512 * files)) {
+        readError.reason += "；类别文件保持原样";
         return readError;
     }
     Journal journal;

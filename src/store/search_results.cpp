@@ -11,7 +11,7 @@ namespace quillet {
 namespace {
 
 // What one record costs in memory beyond its bytes, for the budget.
-constexpr std::uint64_t kRecordMemory = sizeof(CardRecord) + 64;
+constexpr std::uint64_t kRecordMemory = CardTable::kRecordOverhead;
 constexpr std::uint64_t kReservedBytesPerRecord = 64;
 
 }  // namespace
@@ -45,21 +45,26 @@ StoreError ReadSearchResults(ByteSource& source, const std::filesystem::path& fi
     const std::uint64_t budget =
         memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget(reader.Position() + reader.Remaining());
     std::uint64_t used = 0;
+    reader.SetTextBudget(budget);
     CardTable read;
-    // Reserved for what the file could hold of ordinary results, never from the count alone.
-    read.Reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(count, reader.Remaining() / kReservedBytesPerRecord)));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        CardRecord record;
-        if (!reader.ReadString(record.name) || !reader.ReadString(record.content) ||
-            !reader.ReadString(record.address)) {
-            return damaged(reader.Failure());
+    try {
+        // Reserved for what the file could hold of ordinary results, never from the count alone.
+        read.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+            {count, reader.Remaining() / kReservedBytesPerRecord, budget / CardTable::kRecordOverhead})));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            CardRecord record;
+            if (!reader.ReadString(record.name) || !reader.ReadString(record.content, nullptr, FieldSize::Text) ||
+                !reader.ReadString(record.address)) {
+                return damaged(reader.Failure());
+            }
+            used += kRecordMemory + record.name.size() + record.content.size() + record.address.size();
+            if (used > budget) {
+                return damaged("结果占用的内存超出了限度");
+            }
+            read.Append(std::move(record));
         }
-        used += kRecordMemory + record.name.size() + record.content.size() + record.address.size();
-        if (used > budget) {
-            return damaged("结果占用的内存超出了限度");
-        }
-        read.Append(std::move(record));
+    } catch (const std::bad_alloc&) {
+        return damaged("内存不足，查找结果没有读出");
     }
     searchText = std::move(text);
     results = std::move(read);

@@ -35,7 +35,7 @@ StoreError DecodeContent(std::string_view field, const std::filesystem::path& fi
     MemorySource source(field);
     FieldReader reader(source);
     std::string value;
-    if (!reader.ReadString(value) || reader.Remaining() != 0) {
+    if (!reader.ReadString(value, nullptr, FieldSize::Text) || reader.Remaining() != 0) {
         return Damaged(file, "卡片内容已经损坏");
     }
     content = std::move(value);

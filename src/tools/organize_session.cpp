@@ -1,6 +1,11 @@
 #include "tools/organize_session.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -301,7 +306,7 @@ StoreError OrganizeSession::SaveRecovery() const {
     return writer.Commit();
 }
 
-StoreError OrganizeSession::TakeOverRecovery(bool& found) {
+StoreError OrganizeSession::TakeOverRecovery(bool& found, std::uint64_t memoryBudget) {
     found = false;
     const std::filesystem::path file = RecoveryFile();
     std::error_code missing;
@@ -310,26 +315,40 @@ StoreError OrganizeSession::TakeOverRecovery(bool& found) {
     }
     FileSource source;
     StoreError error = source.Open(file);
-    BackupReader reader(source, file);
+    // All blocks together stay within the budget, not each one alone: a file of endless empty blocks is damage.
+    const std::uint64_t budget = memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget(source.Remaining());
+    std::uint64_t used = 0;
+    BackupReader reader(source, file, budget);
     std::vector<ClipboardCard> cards;
     std::vector<std::pair<CutOrigin, std::size_t>> blocks;  // and the number of cards of each
     if (!error) {
         error = reader.ReadHeader();
     }
-    for (int library = 0; !error && library < kLibraryCount; ++library) {
-        std::int32_t count = 0;
-        error = reader.ReadSectionCount(count);
-        for (std::int32_t block = 0; !error && block < count; ++block) {
-            std::string name;
-            CardTable table;
-            error = reader.ReadBlock(name, table);
-            for (std::size_t i = 0; !error && i < table.Size(); ++i) {
-                cards.push_back({table.At(i), CutOrigin{library, name}, i});
-            }
-            if (!error) {
-                blocks.emplace_back(CutOrigin{library, name}, table.Size());
+    try {
+        for (int library = 0; !error && library < kLibraryCount; ++library) {
+            std::int32_t count = 0;
+            error = reader.ReadSectionCount(count);
+            for (std::int32_t block = 0; !error && block < count; ++block) {
+                std::string name;
+                CardTable table;
+                error = reader.ReadBlock(name, table);
+                for (std::size_t i = 0; !error && i < table.Size(); ++i) {
+                    const CardRecord& card = table.At(i);
+                    used += sizeof(ClipboardCard) + name.size() + card.name.size() + card.content.size() +
+                            card.address.size();
+                    cards.push_back({card, CutOrigin{library, name}, i});
+                }
+                used += sizeof(ClipboardCard) + name.size();
+                if (!error && used > budget) {
+                    error = StoreError{StoreErrorKind::Damaged, file, "剪切恢复文件中的卡片超出了可用内存"};
+                }
+                if (!error) {
+                    blocks.emplace_back(CutOrigin{library, name}, table.Size());
+                }
             }
         }
+    } catch (const std::bad_alloc&) {
+        error = StoreError{StoreErrorKind::CannotRead, file, "内存不足，剪切恢复文件没有读出"};
     }
     std::vector<std::pair<CutOrigin, std::uint64_t>> leftBehind;
     if (std::string mark; !error && reader.ReadExtraString(mark) && mark == kPlacesMark) {
@@ -354,9 +373,19 @@ StoreError OrganizeSession::TakeOverRecovery(bool& found) {
     }
     if (error) {
         // Whatever could be read of it stays there for a person to look at; it is not ours to throw away.
-        std::error_code ignored;
-        std::filesystem::rename(file, m_store.CategoryFolder() / kDamagedRecoveryName, ignored);
-        error.reason += "（剪切恢复文件已改名为 " + std::string(kDamagedRecoveryName) + "）";
+        // Under a name of its own each time: an earlier damaged file may hold cut cards too.
+        for (int n = 1; n < 10000; ++n) {
+            const std::string aside = std::string(kDamagedRecoveryName) + (n == 1 ? "" : "." + std::to_string(n));
+            const std::filesystem::path target = m_store.CategoryFolder() / aside;
+            if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+                error.reason += "（剪切恢复文件已改名为 " + aside + "，其中的卡片可以用它找回）";
+                break;
+            }
+            if (errno != EEXIST) {
+                error.reason += "（剪切恢复文件没能改名：" + DescribeErrno(errno) + "）";
+                break;
+            }
+        }
         return error;
     }
     for (ClipboardCard& card : cards) {

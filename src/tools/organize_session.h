@@ -51,7 +51,8 @@ public:
     StoreError GiveUpCutCards();
     // Cut cards a run that did not end left in the recovery file come into the clipboard as unpasted cut
     // cards. A damaged recovery file is set aside under another name and reported, never overwritten.
-    StoreError TakeOverRecovery(bool& found);
+    // `memoryBudget` bounds what its cards may take (0: as for any file of its size).
+    StoreError TakeOverRecovery(bool& found, std::uint64_t memoryBudget = 0);
     std::filesystem::path RecoveryFile() const;
 
 private:

@@ -98,6 +98,26 @@ TEST(SettingsFile, damagedFile_keepsWhatWasReadAndStartValuesForTheRest) {
     EXPECT_EQ(guarded.currentLibrary, 1);
 }
 
+// A settings file whose path field claims a gigabyte starts the program with what came before it.
+TEST(SettingsFile, aPathThatClaimsAGigabyte_isDamageNotACrash) {
+    test::TestFolder folder;
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) {
+        bytes += test::Int32(i == 0 ? 1 : 0);
+    }
+    test::WriteSparse(folder / "Quillet.tmp", bytes + test::ClaimedString(0x3FFF0000), (std::uint64_t{1} << 30) + 4096);
+    EXPECT_EQ(test::RunWithAddressSpace(std::uint64_t{1} << 30,
+                                        [&folder] {
+                                            AppSettings settings;
+                                            CardStore store;
+                                            return LoadSettingsFile(folder / "Quillet.tmp", settings, store) &&
+                                                           settings.startMode == 1 && store.currentCategoryPath.empty()
+                                                       ? 0
+                                                       : 1;
+                                        }),
+              0);
+}
+
 TEST(SettingsFile, loadAndSave_markWhetherThereWasSavedState) {
     test::TestFolder folder;
     AppSettings settings;

@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "store/atomic_file.h"
+#include "store/backup_import.h"
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/field_reader.h"
+#include "store/recycle_bin.h"
 #include "store/renumber.h"
+#include "store/search_results.h"
 #include "test_folder.h"
 
 namespace quillet {
@@ -142,6 +147,85 @@ TEST(HostileFiles, newFileTarget_neverReplacesAFileThatIsThere) {
     EXPECT_EQ(test::FileNames(folder.Path()), std::vector<std::string>{"Qulan.001"});
     ASSERT_FALSE(WriteFileAtomically(folder / "Qulan.002", "mine", AtomicFileWriter::Target::New));
     EXPECT_EQ(ReadBytes(folder / "Qulan.002"), "mine");
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// Every reader of the program's files, given a 1 GB sparse file whose length field or count claims about all of
+// it, in a process that may not use more than 1 GB: it says the file is damaged (or that memory ran short), and
+// never dies of an allocation made from the claim.
+TEST(HostileFiles, lengthsAndCountsThatClaimAGigabyte_areTheFilesFault_notACrash) {
+    TestFolder folder;
+    const std::filesystem::path data = folder / "Qu_data";
+    std::filesystem::create_directories(data / "Quillet.trash");
+    const std::string header = test::LengthPrefixed("QuilletArchive File:") + test::LengthPrefixed("Ver1.0");
+    const std::string claim = test::ClaimedString(0x3FFF0000);
+    const auto readCategory = [](const std::filesystem::path& file) {
+        std::string name;
+        std::int32_t count = 0;
+        CardTable cards;
+        const bool full = ReadCategoryFile(file, ReadMode::Full, HeaderCheck::Skip, {name, count, &cards}).kind !=
+                          StoreErrorKind::None;
+        const bool scanned = static_cast<bool>(ScanCategoryFile(file, HeaderCheck::Skip, name, count));
+        return full && scanned ? 0 : 1;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::function<int(const std::filesystem::path&)> read;
+    } cases[] = {
+        {"the header of a category", claim, readCategory},
+        {"a category's name", header + claim, readCategory},
+        {"the name of a card", header + test::LengthPrefixed("c") + test::Int32(1) + claim, readCategory},
+        {"a category of 2^31 - 1 empty cards", header + test::LengthPrefixed("c") + test::Int32(0x7FFFFFFF),
+         readCategory},
+        {"the text of the search results", claim,
+         [](const std::filesystem::path& file) {
+             std::string text;
+             CardTable results;
+             return LoadSearchResults(file, text, results) ? 0 : 1;
+         }},
+        {"300,000,000 empty search results", test::LengthPrefixed("x") + test::Int32(300000000),
+         [](const std::filesystem::path& file) {
+             std::string text;
+             CardTable results;
+             return LoadSearchResults(file, text, results) ? 0 : 1;
+         }},
+        {"a backup block of 2^31 - 1 empty cards",
+         test::LengthPrefixed("QuilletArchive Output File:") + test::LengthPrefixed("Ver1.0") + test::Int32(1) +
+             test::LengthPrefixed("b") + test::Int32(0x7FFFFFFF),
+         [&data](const std::filesystem::path& file) {
+             const ImportOutcome outcome = ImportBackup(data, file, {false, true}, [](const std::string&) {});
+             return outcome.end == ImportEnd::Finished ? 1 : 0;
+         }},
+        {"an item of the recycle bin", header + claim,
+         [&data](const std::filesystem::path& file) {
+             std::filesystem::rename(file, data / "Quillet.trash" / "0000000001-0001.0.cards");
+             const std::vector<TrashItem> items = RecycleBin(data).List(RecycleBin::Depth::Checked);
+             return items.size() == 1 && items[0].error ? 0 : 1;
+         }},
+        {"the renumbering journal", "QuilletRenumber 2\ncopying\n0\n",
+         [&data](const std::filesystem::path& file) {
+             std::filesystem::rename(file, data / "Quillet.rnm");
+             return RecoverInterruptedWork(data) ? 0 : 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = folder / "hostile";
+        test::WriteSparse(file, c.bytes, kGiB + 4096);
+        EXPECT_EQ(test::RunWithAddressSpace(kGiB, [&] { return c.read(file); }), 0);
+        std::filesystem::remove(file);
+        std::filesystem::remove_all(data / "Quillet.trash");
+        std::filesystem::create_directories(data / "Quillet.trash");
+        std::filesystem::remove(data / "Quillet.rnm");
+    }
 }
 
 }  // namespace

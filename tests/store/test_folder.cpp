@@ -1,8 +1,12 @@
 #include "test_folder.h"
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -71,6 +75,38 @@ std::string CategoryBytes(std::string_view name, const std::vector<CardRecord>& 
         out += LengthPrefixed(card.name) + LengthPrefixed(card.content) + LengthPrefixed(card.address);
     }
     return out;
+}
+
+void WriteSparse(const std::filesystem::path& file, std::string_view bytes, std::uint64_t size) {
+    WriteBytes(file, bytes);
+    std::filesystem::resize_file(file, size);
+}
+
+std::string ClaimedString(std::uint32_t length) {
+    return std::string("\xFF\xFF\xFF") + Int32(static_cast<std::int32_t>(length));
+}
+
+int RunWithAddressSpace(std::uint64_t bytes, const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+#else
+        static_cast<void>(bytes);
+#endif
+        int code = 125;
+        try {
+            code = body();
+        } catch (...) {
+            // An exception must not run on into the rest of the tests in the child.
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace quillet::test

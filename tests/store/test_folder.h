@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,14 @@ private:
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& file);
 std::vector<std::string> FileNames(const std::filesystem::path& folder);
+
+// The bytes, then zeros up to `size`, as a sparse file: only the start is really there.
+void WriteSparse(const std::filesystem::path& file, std::string_view bytes, std::uint64_t size);
+// A string field whose 7-byte prefix claims `length` bytes, without them.
+std::string ClaimedString(std::uint32_t length);
+// Runs `body` in a child process whose address space is limited to `bytes` (not under AddressSanitizer, which
+// needs its own); the child's exit status, or 128 + the signal that ended it.
+int RunWithAddressSpace(std::uint64_t bytes, const std::function<int()>& body);
 
 // A category file built by hand, field by field, independent of the writer under test.
 std::string LengthPrefixed(std::string_view text);

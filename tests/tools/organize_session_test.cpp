@@ -242,6 +242,22 @@ TEST_F(OrganizeSessionTest, recovery_offersCutCardsBackAfterARunThatDidNotEnd_an
     EXPECT_FALSE(found);
     EXPECT_TRUE(std::filesystem::exists(store.CategoryFolder() / "Quillet.cut.damaged"));
     EXPECT_FALSE(std::filesystem::exists(third.RecoveryFile()));
+
+    // A second damaged file is set aside under a name of its own, never over the first; and one whose length
+    // field claims a gigabyte is the file's fault, not a crash.
+    test::WriteSparse(third.RecoveryFile(), "\x1bQuilletArchive Output File:" + test::ClaimedString(0x3FFF0000),
+                      (std::uint64_t{1} << 30) + 4096);
+    EXPECT_EQ(test::RunWithAddressSpace(
+                  std::uint64_t{1} << 30,
+                  [this] {
+                      OrganizeSession fourth(store);
+                      bool recovered = false;
+                      const StoreError error = fourth.TakeOverRecovery(recovered);
+                      return error && error.reason.find("Quillet.cut.damaged.2") != std::string::npos ? 0 : 1;
+                  }),
+              0);
+    EXPECT_EQ(test::ReadBytes(store.CategoryFolder() / "Quillet.cut.damaged"), "QuilletArchive Output File:broken");
+    EXPECT_TRUE(std::filesystem::exists(store.CategoryFolder() / "Quillet.cut.damaged.2"));
 }
 
 // A process killed at any moment while it cuts and pastes cards back and forth leaves every card in a
