@@ -22,6 +22,7 @@
 #include "shell/open_address.h"
 #include "store/atomic_file.h"
 #include "store/card_text.h"
+#include "store/data_folder.h"
 #include "ui/dynamic_bar.h"
 #include "ui/screen_text.h"
 
@@ -460,6 +461,10 @@ void CMainFrame::SaveCardAsText() {
     const std::string text = ExportText(m_store.currentLibrary, chosen);
     const TextFileChoice choice = m_chooseSaveFile();
     if (choice.file.isEmpty()) {
+        return;
+    }
+    if (StoreError error = RefuseInsideDataFolder(choice.file.toStdString(), m_store.CategoryFolder())) {
+        m_prompter.Notice(error.Message());
         return;
     }
     if (StoreError error = WriteFileAtomically(choice.file.toStdString(), ExportFileBytes(text, choice.storedBytes))) {

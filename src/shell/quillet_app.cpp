@@ -9,6 +9,7 @@
 #include "shell/about_dialog.h"
 #include "shell/splash_window.h"
 #include "shell/start_options_dialog.h"
+#include "store/atomic_file.h"
 #include "store/memory_policy.h"
 #include "store/recycle_bin.h"
 #include "ui/screen_fit.h"
@@ -55,6 +56,9 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
         m_prompter.Notice("青榆资料夹已经正在运行!");
         return false;
     }
+    // Holding the instance lock, the program is the only writer of its settings: a temporary file beside them
+    // is left from a run that died.
+    RemoveTemporaryFiles(m_store.ProgramFolder());
     if (LoadSettingsFile(SettingsFile(), m_settings, m_store)) {
         m_store.EnsureDataFolder();
     }

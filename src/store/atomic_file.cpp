@@ -67,6 +67,10 @@ StoreError AtomicFileWriter::Open() {
         if (S_ISDIR(existing.st_mode)) {
             return StoreError::FromErrno(StoreErrorKind::CannotWrite, m_target, EISDIR);
         }
+        // Only a file is replaced: a device, a pipe or a socket in its place (through a link, say) never is.
+        if (!S_ISREG(existing.st_mode)) {
+            return StoreError{StoreErrorKind::CannotWrite, m_target, "这不是普通文件，没有替换它"};
+        }
         // Checked on the mode bits, not with access(), so a read-only file is refused for root as well.
         if ((existing.st_mode & 0222) == 0) {
             return StoreError{StoreErrorKind::CannotWrite, m_target, "文件是只读的"};
@@ -196,6 +200,15 @@ StoreError WriteFileAtomically(const std::filesystem::path& target, std::string_
     }
     writer.Write(bytes);
     return writer.Commit();
+}
+
+void RemoveTemporaryFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (AtomicFileWriter::IsTemporaryName(it->path().filename().string()) && !it->is_symlink(error)) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 void SyncFolder(const std::filesystem::path& folder) {

@@ -64,4 +64,8 @@ unsigned NewFileMode();
 // Makes a rename or removal in the folder durable.
 void SyncFolder(const std::filesystem::path& folder);
 
+// Removes what writers that died left in the folder: only our own temporary names. Call it only while no other
+// writer can be writing there (holding the folder's lock).
+void RemoveTemporaryFiles(const std::filesystem::path& folder);
+
 }  // namespace quillet

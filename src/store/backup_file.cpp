@@ -67,6 +67,10 @@ std::string LeftOutReason(const StoreError& error) {
 
 ExportOutcome ExportBackup(const std::filesystem::path& dataFolder, const std::filesystem::path& target) {
     ExportOutcome outcome;
+    if (StoreError refused = RefuseInsideDataFolder(target, dataFolder)) {
+        outcome.error = refused;
+        return outcome;
+    }
     const std::filesystem::path file = ResolvedTarget(target);
     AtomicFileWriter writer(file);
     if (StoreError error = writer.Open()) {

@@ -94,24 +94,39 @@ std::string ImportEndMessage(const ImportOutcome& outcome) {
 }
 
 MergeCounts MergeCards(CardTable& existing, const CardTable& incoming, bool overwrite, CardTable* replaced) {
-    std::unordered_map<std::string, std::size_t> firstOfName;
-    firstOfName.reserve(existing.Size());
+    // The places of each name's cards, and how many incoming cards of that name were met so far: the k-th card
+    // of a name meets the k-th of that name here, so the same import twice gives the state of one.
+    struct Places {
+        std::vector<std::size_t> existing;
+        std::size_t met = 0;
+    };
+    std::unordered_map<std::string, Places> byName;
+    byName.reserve(existing.Size());
     for (std::size_t i = 0; i < existing.Size(); ++i) {
-        firstOfName.emplace(std::string(existing.NameAt(i)), i);
+        byName[std::string(existing.NameAt(i))].existing.push_back(i);
     }
     MergeCounts counts;
     for (std::size_t i = 0; i < incoming.Size(); ++i) {
-        const auto found = firstOfName.find(std::string(incoming.NameAt(i)));
-        if (found == firstOfName.end()) {
+        Places& places = byName[std::string(incoming.NameAt(i))];
+        const std::size_t k = places.met++;
+        if (places.existing.empty()) {
             // Not looked up again: two incoming cards of one new name are both added.
             existing.Append(incoming.At(i));
             ++counts.added;
-        } else if (overwrite) {
-            if (replaced) {
-                replaced->Append(existing.At(found->second));
+        } else if (overwrite && k < places.existing.size()) {
+            const std::size_t at = places.existing[k];
+            if (existing.At(at) == incoming.At(i)) {
+                continue;  // the same card: nothing is written over
             }
-            existing.Replace(found->second, incoming.At(i));
+            if (replaced) {
+                replaced->Append(existing.At(at));
+            }
+            existing.Replace(at, incoming.At(i));
             ++counts.overwritten;
+        } else if (overwrite) {
+            // More cards of this name come than are here: the rest are added after them.
+            existing.Append(incoming.At(i));
+            ++counts.added;
         }
     }
     return counts;

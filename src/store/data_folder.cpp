@@ -23,6 +23,36 @@ StoreError CreateFolder(const std::filesystem::path& folder) {
     return {};
 }
 
+StoreError OwnFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        return StoreError{StoreErrorKind::Refused, folder,
+                          S_ISLNK(info.st_mode) ? "这里应该是程序自己的文件夹，却是一个链接，为了安全没有使用它"
+                                                : "这里应该是程序自己的文件夹，却是一个文件，没有使用它"};
+    }
+    return CreateFolder(folder);
+}
+
+StoreError RefuseInsideDataFolder(const std::filesystem::path& target, const std::filesystem::path& dataFolder) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(dataFolder, error);
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(target, error), error);
+    if (error || folder.empty()) {
+        return {};
+    }
+    // Inside when every part of the data folder's path begins the target's.
+    auto part = resolved.begin();
+    for (const std::filesystem::path& piece : folder) {
+        if (part == resolved.end() || *part != piece) {
+            return {};
+        }
+        ++part;
+    }
+    return StoreError{StoreErrorKind::Refused, target,
+                      "这是资料文件夹里的位置，导出到这里会覆盖资料文件。请选择资料文件夹以外的地方"};
+}
+
 std::string PaddedCategoryNumber(int number) {
     std::string digits = std::to_string(number);
     if (digits.size() < 3) {

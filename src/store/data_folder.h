@@ -20,6 +20,14 @@ std::filesystem::path DataFolderOf(const std::filesystem::path& programFolder);
 // Creates the folder itself, not its parents.
 StoreError CreateFolder(const std::filesystem::path& folder);
 
+// A folder of the store's own inside the data folder (the recycle bin): made when missing; refused when
+// something else (a link, a file) stands in its place, so nothing of ours is written or removed elsewhere.
+StoreError OwnFolder(const std::filesystem::path& folder);
+
+// An export (a backup, a bookmarks file or folder, a card as text) never goes into the data folder, where it
+// would replace a category file or the lock; links are followed as the write would follow them.
+StoreError RefuseInsideDataFolder(const std::filesystem::path& target, const std::filesystem::path& dataFolder);
+
 // "001" to "099" padded to three digits, plain from 100 on.
 std::string PaddedCategoryNumber(int number);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 #include "atomic_file.h"
 #include "category_file.h"
@@ -78,19 +80,61 @@ std::string FileName(const std::string& id, int library, TrashItem::Kind kind, c
     return name + std::string(kCardsKind) + (position ? "." + std::to_string(*position) : std::string());
 }
 
-// A name that no category of the library has, and no card of `taken`: the name itself, or "name（恢复）",
-// "name（恢复2）", ...
-std::string FreeName(const std::string& name, const std::set<std::string>& taken) {
-    if (!taken.contains(name)) {
+// The n-th name a restore gives beside a taken one: the name itself, "name（恢复）", "name（恢复2）", ...
+std::string RestoredName(const std::string& name, int n) {
+    if (n == 0) {
         return name;
     }
+    return name + ToStoredText("（恢复") + (n == 1 ? std::string() : std::to_string(n)) + ToStoredText("）");
+}
+
+// The name itself or one a restore gives it beside a taken name.
+bool IsRestoredName(const std::string& candidate, const std::string& name) {
     const std::string mark = ToStoredText("（恢复");
-    for (int n = 1;; ++n) {
-        const std::string candidate = name + mark + (n == 1 ? std::string() : std::to_string(n)) + ToStoredText("）");
-        if (!taken.contains(candidate)) {
+    return candidate == name || (candidate.starts_with(name + mark) && candidate.ends_with(ToStoredText("）")));
+}
+
+// A name that no category of the library has, and no card of `taken`.
+std::string FreeName(const std::string& name, const std::set<std::string>& taken) {
+    for (int n = 0;; ++n) {
+        if (std::string candidate = RestoredName(name, n); !taken.contains(candidate)) {
             return candidate;
         }
     }
+}
+
+// The names a card of this name may have been restored under: the name itself and "name（恢复）",
+// "name（恢复2）", ... as far as they are taken.
+std::vector<std::string> RestoredNames(const std::string& name, const std::set<std::string>& taken) {
+    std::vector<std::string> names{name};
+    for (int n = 1;; ++n) {
+        std::string candidate = RestoredName(name, n);
+        if (!taken.contains(candidate)) {
+            return names;
+        }
+        names.push_back(std::move(candidate));
+    }
+}
+
+std::vector<std::string> NamesOf(const CardTable& cards) {
+    std::vector<std::string> names;
+    names.reserve(cards.Size());
+    for (std::size_t i = 0; i < cards.Size(); ++i) {
+        names.emplace_back(cards.NameAt(i));
+    }
+    return names;
+}
+
+bool SameCards(const CardTable& a, const CardTable& b) {
+    if (a.Size() != b.Size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.Size(); ++i) {
+        if (a.NameAt(i) != b.NameAt(i) || !(a.At(i) == b.At(i))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The ids the bin's files use: a new item's id must be none of them, whatever follows it in the file name.
@@ -120,7 +164,7 @@ RecycleBin::RecycleBin(std::filesystem::path dataFolder) : m_dataFolder(std::mov
 
 StoreError RecycleBin::AddItem(const std::function<StoreError(const std::string& id)>& place,
                                const std::filesystem::path& about, std::string* id) {
-    if (StoreError error = CreateFolder(Folder())) {
+    if (StoreError error = OwnFolder(Folder())) {
         return error;
     }
     const std::int64_t now = Seconds(std::chrono::system_clock::now());
@@ -210,8 +254,8 @@ void RecycleBin::Read(TrashItem& item, Depth depth) {
     if (depth == Depth::FileNames) {
         return;
     }
-    item.error = ReadCategoryFile(item.file, ReadMode::HeaderOnly, HeaderCheck::Check,
-                                  {item.categoryName, item.cardCount});
+    item.error =
+        ReadCategoryFile(item.file, ReadMode::HeaderOnly, HeaderCheck::Check, {item.categoryName, item.cardCount});
     if (item.error || (depth == Depth::Summary && item.cardCount > kNamesListed)) {
         return;
     }
@@ -243,6 +287,9 @@ std::optional<TrashItem> RecycleBin::Find(const std::string& id, Depth depth) co
 
 std::vector<TrashItem> RecycleBin::List(Depth depth) const {
     std::vector<TrashItem> items;
+    if (StoreError refused = FolderRefused()) {
+        return items;
+    }
     std::error_code error;
     for (std::filesystem::directory_iterator it(Folder(), error), end; !error && it != end; it.increment(error)) {
         if (std::optional<TrashItem> item = ItemOf(*it)) {
@@ -268,7 +315,39 @@ StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
     if (StoreError error = ReadCategoryFile(item.file, ReadMode::Full, HeaderCheck::Check, {name, count, &cards})) {
         return error;
     }
+    // The bin's copy goes once what it kept is back; a failure to remove it is said, so it is not restored twice
+    // unknowingly (a second restore finds the cards back and only removes it).
+    const auto removeItem = [&item]() -> StoreError {
+        if (::unlink(item.file.c_str()) != 0 && errno != ENOENT) {
+            StoreError error = StoreError::FromErrno(StoreErrorKind::CannotDelete, item.file, errno);
+            error.reason = "卡片已经放回原处，但回收站中的这一项没能删除：" + error.reason;
+            return error;
+        }
+        return {};
+    };
     if (item.kind == TrashItem::Kind::Category) {
+        // Restored before (a run that ended between writing it back and removing the bin's copy): only the copy
+        // goes now.
+        for (const CategoryInfo& info : ReadCategoryList(m_dataFolder, item.library, HeaderCheck::Check)) {
+            if (info.error || !IsRestoredName(info.name, name)) {
+                continue;
+            }
+            std::string otherName;
+            std::int32_t otherCount = 0;
+            CardTable other;
+            if (!ReadCategoryFile(info.file, ReadMode::ContentsOnDemand, HeaderCheck::Check,
+                                  {otherName, otherCount, &other}) &&
+                SameCards(other, cards)) {
+                if (StoreError error = removeItem()) {
+                    return error;
+                }
+                SyncFolder(Folder());
+                if (outcome) {
+                    *outcome = {info.file, info.name, NamesOf(cards), false};
+                }
+                return {};
+            }
+        }
         const std::string freeName = FreeName(name, CategoryNames(m_dataFolder, item.library));
         std::filesystem::path target = m_dataFolder / item.originalFile;
         std::error_code missing;
@@ -287,16 +366,15 @@ StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
                     AtomicFileWriter::Target::New)) {
                 return error;
             }
-            ::unlink(item.file.c_str());
+            if (StoreError error = removeItem()) {
+                return error;
+            }
         } else if (::renameat2(AT_FDCWD, item.file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
             return StoreError::FromErrno(StoreErrorKind::CannotRename, target, errno);
         }
         SyncFolder(m_dataFolder);
         SyncFolder(Folder());
-        restored = {target, freeName, {}, false};
-        for (std::size_t i = 0; i < cards.Size(); ++i) {
-            restored.cardNames.emplace_back(cards.NameAt(i));
-        }
+        restored = {target, freeName, NamesOf(cards), false};
     } else {
         std::filesystem::path target;
         for (const CategoryInfo& info : ReadCategoryList(m_dataFolder, item.library, HeaderCheck::Check)) {
@@ -317,29 +395,56 @@ StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
             target = FirstFreeCategoryPath(m_dataFolder, item.library);
         }
         std::set<std::string> taken;
+        std::unordered_multimap<std::string_view, std::size_t> byName;
         for (std::size_t i = 0; i < existing.Size(); ++i) {
             taken.emplace(existing.NameAt(i));
+            byName.emplace(existing.NameAt(i), i);
         }
+        // A card that is there as it was, under its name or the one a restore gives it beside a taken name, is
+        // back already (restored before, by a run that ended in between).
+        const auto isBack = [&](const CardRecord& card) {
+            for (const std::string& name : RestoredNames(card.name, taken)) {
+                const auto [first, last] = byName.equal_range(name);
+                const bool found = std::any_of(first, last, [&](const auto& entry) {
+                    const CardRecord& there = existing.At(entry.second);
+                    return there.content == card.content && there.address == card.address;
+                });
+                if (found) {
+                    return true;
+                }
+            }
+            return false;
+        };
         CardTable merged;
         // A single card goes back to its place when that is still within the category; others to the end.
         const std::size_t at = item.position && *item.position <= existing.Size() ? *item.position : existing.Size();
         std::vector<std::size_t> before(at);
         std::iota(before.begin(), before.end(), std::size_t{0});
         merged = existing.Reordered(before);
+        bool adding = false;
         for (std::size_t i = 0; i < cards.Size(); ++i) {
             CardRecord card = cards.At(i);
+            if (isBack(card)) {
+                restored.cardNames.push_back(card.name);
+                continue;
+            }
             card.name = FreeName(card.name, taken);
             taken.insert(card.name);
             restored.cardNames.push_back(card.name);
             merged.Append(std::move(card));
+            adding = true;
         }
         for (std::size_t i = at; i < existing.Size(); ++i) {
             merged.Append(existing.At(i));
         }
-        if (StoreError error = WriteCategoryFile(target, name, merged)) {
+        if (adding) {
+            if (StoreError error = WriteCategoryFile(target, name, merged)) {
+                return error;
+            }
+        }
+        if (StoreError error = removeItem()) {
             return error;
         }
-        ::unlink(item.file.c_str());
         SyncFolder(Folder());
         restored.file = target;
         restored.categoryName = name;
@@ -352,6 +457,9 @@ StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
 }
 
 StoreError RecycleBin::Empty() {
+    if (StoreError refused = FolderRefused()) {
+        return refused;
+    }
     StoreError first;
     for (const TrashItem& item : List(Depth::FileNames)) {
         if (::unlink(item.file.c_str()) != 0 && !first) {
@@ -359,6 +467,14 @@ StoreError RecycleBin::Empty() {
         }
     }
     return first;
+}
+
+StoreError RecycleBin::FolderRefused() const {
+    struct stat info {};
+    if (::lstat(Folder().c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return {};
+    }
+    return OwnFolder(Folder());
 }
 
 StoreError RecycleBin::Discard(const std::string& id) {

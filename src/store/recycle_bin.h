@@ -92,6 +92,8 @@ private:
     StoreError AddItem(const std::function<StoreError(const std::string& id)>& place,
                        const std::filesystem::path& about, std::string* id);
     static std::optional<TrashItem> ItemOf(const std::filesystem::directory_entry& entry);
+    // The bin's folder is a link or a file: nothing of it is listed, changed or removed.
+    StoreError FolderRefused() const;
     static void Read(TrashItem& item, Depth depth);
     std::optional<TrashItem> Find(const std::string& id, Depth depth) const;
 

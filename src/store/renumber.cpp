@@ -13,6 +13,7 @@
 #include "byte_source.h"
 #include "data_folder.h"
 #include "libraries.h"
+#include "recycle_bin.h"
 
 namespace quillet {
 namespace {
@@ -353,14 +354,14 @@ StoreError RenumberCategoryFiles(const std::filesystem::path& dataFolder, int li
 }
 
 StoreError RecoverInterruptedWork(const std::filesystem::path& dataFolder) {
-    // Every writer of the folder holds its lock, and so does our caller: a temporary file here belongs to a
-    // writer that died.
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
-        if (AtomicFileWriter::IsTemporaryName(it->path().filename().string())) {
-            ::unlink(it->path().c_str());
-        }
+    // Every writer of the folder holds its lock, and so does our caller: a temporary file here, or in the
+    // recycle bin's folder, belongs to a writer that died.
+    RemoveTemporaryFiles(dataFolder);
+    if (std::error_code notThere; std::filesystem::is_directory(
+            std::filesystem::symlink_status(dataFolder / RecycleBin::kFolderName, notThere))) {
+        RemoveTemporaryFiles(dataFolder / RecycleBin::kFolderName);
     }
+    std::error_code error;
     const std::filesystem::path journalPath = JournalPath(dataFolder);
     if (!Exists(journalPath)) {
         return {};

@@ -350,6 +350,11 @@ FavoritesOutcome ExportFavorites(const std::filesystem::path& dataFolder, const 
         log(outcome.error.Message());
         return outcome;
     }
+    if (StoreError refused = RefuseInsideDataFolder(target, dataFolder)) {
+        outcome.error = refused;
+        log(refused.Message());
+        return outcome;
+    }
     const bool bookmarks = IsBookmarksFile(target);
     std::error_code error;
     std::filesystem::create_directories(bookmarks ? target.parent_path() : target, error);

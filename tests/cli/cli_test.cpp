@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -201,8 +202,10 @@ TEST_F(CliTest, backupRestoreAndStats_carryTheStore_andADryRunPrintsTheSameLogWr
     const Result real = restore({(home / "all.quo").string()});
     EXPECT_EQ(real.out, log);
     EXPECT_EQ(test::ReadBytes(other / "Qu_data" / "Qulan.001"), test::ReadBytes(Data("Qulan.001")));
+    // The same cards again: nothing is written over, the state is that of one restore.
     const Result again = restore({(home / "all.quo").string(), "--overwrite"});
-    EXPECT_NE(again.out.find(" 原卡片:[1],待加卡片:[1],新加:[0],覆盖:[1] \n"), std::string::npos);
+    EXPECT_NE(again.out.find(" 原卡片:[1],待加卡片:[1],新加:[0],覆盖:[0] \n"), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(other / "Qu_data" / "Qulan.001"), test::ReadBytes(Data("Qulan.001")));
 
     const Result stats = Run({"stats"});
     EXPECT_EQ(stats.status, 0);
@@ -438,6 +441,55 @@ TEST_F(CliTest, trash_listsRestoresAndEmptiesTheRecycleBin) {
     const Result check = Run({"check"});
     EXPECT_EQ(check.status, 1);
     EXPECT_NE(check.out.find("0000000001-0001.0.cards\t回收站中的这一项已经损坏"), std::string::npos) << check.out;
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// Exports never land in the data folder (directly, or through a link), never replace anything but a file, and
+// the recycle bin's folder is never followed elsewhere; what killed writers left there is cleaned up.
+TEST_F(CliTest, exportsStayOutOfTheDataFolder_andOnlyFilesAreReplaced) {
+    Run({"new-category", "0", "类"});
+    Run({"new-category", "3", "站点"});
+    const std::string category = ReadBytes(Data("Qulan.001"));
+    std::filesystem::create_symlink(home / "Qu_data", home / "linked");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"backup", Data("Qulan.001").string()},
+          std::vector<std::string>{"backup", Data("Quillet.lock").string()},
+          std::vector<std::string>{"backup", (home / "linked" / "Qulan.001").string()},
+          std::vector<std::string>{"favorites", "export", Data("x.html").string()},
+          std::vector<std::string>{"favorites", "export", (home / "linked" / "folder").string()}}) {
+        const Result refused = Run(args);
+        EXPECT_EQ(refused.status, 1) << args[1];
+        EXPECT_NE((refused.err + refused.out).find("资料文件夹"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(ReadBytes(Data("Qulan.001")), category);
+    EXPECT_FALSE(std::filesystem::exists(Data("x.html")));
+
+    // A link to a pipe is not replaced by a backup through it.
+    ASSERT_EQ(::mkfifo((home / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(home / "pipe", home / "piped.quo");
+    EXPECT_EQ(Run({"backup", (home / "piped.quo").string()}).status, 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(home / "pipe"));
+
+    // A recycle bin folder that is a link is neither filled nor emptied.
+    TestFolder elsewhere;
+    WriteBytes(elsewhere / "precious", "x");
+    std::filesystem::create_directory_symlink(elsewhere.Path(), Data("Quillet.trash"));
+    EXPECT_EQ(Run({"trash", "empty"}).status, 1);
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "precious"));
+    std::filesystem::remove(Data("Quillet.trash"));
+
+    // Temporary files of writers that died, beside the categories and in the bin, go at the next write.
+    std::filesystem::create_directory(Data("Quillet.trash"));
+    WriteBytes(Data(".quillet-AbCdEf.tmp"), "half");
+    WriteBytes(Data("Quillet.trash") / ".quillet-GhIjKl.tmp", "half");
+    Run({"add", "0", "类", "卡"}, "x");
+    EXPECT_FALSE(std::filesystem::exists(Data(".quillet-AbCdEf.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(Data("Quillet.trash") / ".quillet-GhIjKl.tmp"));
 }
 
 }  // namespace

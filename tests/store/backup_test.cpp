@@ -168,12 +168,18 @@ TEST_F(BackupTest, merge_followsTheRulesOfNamesAndNumbers) {
          true,
          {" ++ a", " 原卡片:[2],待加卡片:[2],新加:[1],覆盖:[1] ", " +++++++++++++++++++++++++++++++++++++++++++++++++"},
          {{"Qulan.001", {{"1", "new", "adr"}, {"2", "keep", ""}, {"3", "added", ""}}}}},
-        {"two incoming of one existing name, on: the second wins",
+        {"two incoming of one existing name, on: the first takes its place, the second is added",
          {{"Qulan.001", {"a", {{"n", "old", ""}}}}},
          {{{"a", {{"n", "first", ""}, {"n", "second", ""}}}}},
          true,
-         {" ++ a", " 原卡片:[1],待加卡片:[2],新加:[0],覆盖:[2] ", " +++++++++++++++++++++++++++++++++++++++++++++++++"},
-         {{"Qulan.001", {{"n", "second", ""}}}}},
+         {" ++ a", " 原卡片:[1],待加卡片:[2],新加:[1],覆盖:[1] ", " +++++++++++++++++++++++++++++++++++++++++++++++++"},
+         {{"Qulan.001", {{"n", "first", ""}, {"n", "second", ""}}}}},
+        {"the same card, on: nothing is written over",
+         {{"Qulan.001", {"a", {{"n", "same", ""}, {"n", "other", ""}}}}},
+         {{{"a", {{"n", "same", ""}, {"n", "other", ""}}}}},
+         true,
+         {" ++ a", " 原卡片:[2],待加卡片:[2],新加:[0],覆盖:[0] ", " +++++++++++++++++++++++++++++++++++++++++++++++++"},
+         {{"Qulan.001", {{"n", "same", ""}, {"n", "other", ""}}}}},
         {"two incoming of one existing name, off",
          {{"Qulan.001", {"a", {{"n", "old", ""}}}}},
          {{{"a", {{"n", "first", ""}, {"n", "second", ""}}}}},
@@ -339,6 +345,17 @@ TEST_F(BackupTest, cardsAnImportWritesOver_areKeptInTheRecycleBin) {
     Import(BackupBytes({{}, {{"tools", {{"keep", "other", ""}}}}}), false);
     EXPECT_TRUE(bin.List().empty()) << "nothing is written over without the switch";
 
+    // The same import again, with two cards of one name: the state of one import, nothing more in the bin.
+    Seed("Quown.001", "dup", {{"n", "mine 1", ""}, {"n", "mine 2", ""}});
+    const std::string twice = BackupBytes({{}, {}, {{"dup", {{"n", "theirs 1", ""}, {"n", "theirs 2", ""}}}}});
+    Import(twice, true);
+    const std::vector<CardRecord> once = CardsOf("Quown.001");
+    EXPECT_EQ(once, (std::vector<CardRecord>{{"n", "theirs 1", ""}, {"n", "theirs 2", ""}}));
+    const std::size_t binned = bin.List().size();
+    Import(twice, true);
+    EXPECT_EQ(CardsOf("Quown.001"), once);
+    EXPECT_EQ(bin.List().size(), binned);
+
     // A category that cannot be written keeps its cards, and the bin keeps no copy of them.
     const std::string before = ReadBytes(data / "Quuse.001");
     ::chmod((data / "Quuse.001").c_str(), 0444);
@@ -346,7 +363,7 @@ TEST_F(BackupTest, cardsAnImportWritesOver_areKeptInTheRecycleBin) {
     Import(BackupBytes({{}, {{"tools", {{"keep", "theirs", ""}}}}}), true, &outcome);
     EXPECT_NE(outcome.end, ImportEnd::Finished);
     EXPECT_EQ(ReadBytes(data / "Quuse.001"), before);
-    EXPECT_TRUE(bin.List().empty());
+    EXPECT_EQ(bin.List().size(), binned);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "store/recycle_bin.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
 
 #include "store/category_file.h"
 #include "store/codec.h"
@@ -112,6 +118,86 @@ TEST_F(RecycleBinTest, aDamagedItem_isListedAndRefused_andExpiryKeepsTheNewest) 
     EXPECT_EQ(items[0].id, good);
     ASSERT_FALSE(bin.Empty());
     EXPECT_TRUE(bin.List().empty());
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A restore that ended after putting things back and before removing the bin's copy (the copy is still there):
+// run again, it finds them back and only removes the copy, for cards and for a category beside a taken name.
+TEST_F(RecycleBinTest, aRestoreRunAgain_findsItsWorkDoneAndOnlyRemovesTheItem) {
+    const auto file = Seed("Qulan.001", "c", {{"keep", "k", ""}});
+    std::string cards;
+    ASSERT_FALSE(bin.TrashCards(0, "c", Table({{"a", "1", ""}, {"keep", "other text", ""}}), &cards));
+    const auto category = Seed("Qulan.002", "d", {{"x", "2", ""}});
+    std::string whole;
+    ASSERT_FALSE(bin.TrashCategory(category, 0, &whole));
+    Seed("Qulan.002", "d", {});  // the name is taken meanwhile: it comes back beside it
+    const std::vector<TrashItem> items = bin.List();
+    for (const TrashItem& item : items) {
+        SCOPED_TRACE(item.id);
+        const std::string copy = ReadBytes(item.file);
+        ASSERT_FALSE(bin.Restore(item.id));
+        const std::string once = ReadBytes(file) + ReadBytes(home / "Qulan.003");
+        WriteBytes(item.file, copy);
+        RestoreOutcome outcome;
+        ASSERT_FALSE(bin.Restore(item.id, &outcome));
+        EXPECT_EQ(ReadBytes(file) + ReadBytes(home / "Qulan.003"), once) << "nothing restored twice";
+        EXPECT_FALSE(bin.Holds(item.id));
+    }
+    EXPECT_EQ(
+        ReadBytes(file),
+        CategoryBytes("c", {{"keep", "k", ""}, {"a", "1", ""}, {"keep" + ToStoredText("（恢复）"), "other text", ""}}));
+    EXPECT_EQ(ReadBytes(home / "Qulan.003"), CategoryBytes("d" + ToStoredText("（恢复）"), {{"x", "2", ""}}));
+    EXPECT_TRUE(CategoryFiles(home.Path(), 0).size() == 3u);
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// A restore killed at any moment, then run again: each card is in its category exactly once, and the bin's
+// copy is gone.
+TEST(RecycleBinKill, aKilledRestoreRunAgain_restoresEveryCardOnce) {
+    test::TestFolder home;
+    std::vector<CardRecord> kept;
+    std::vector<CardRecord> deleted;
+    for (int i = 0; i < 2000; ++i) {
+        kept.push_back({"kept " + std::to_string(i), std::string(1500, static_cast<char>('a' + i % 26)), ""});
+        deleted.push_back({"card " + std::to_string(i), std::string(1500, static_cast<char>('A' + i % 26)), ""});
+    }
+    std::mt19937 random(2026);
+    int killedMidway = 0;
+    for (int round = 0; round < 30; ++round) {
+        WriteBytes(home / "Qulan.001", CategoryBytes("big", kept));
+        RecycleBin bin(home.Path());
+        bin.Empty();
+        std::string id;
+        ASSERT_FALSE(bin.TrashCards(0, "big", Table(deleted), &id));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecycleBin(home.Path()).Restore(id);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(500, 40000)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        killedMidway += bin.Holds(id) ? 1 : 0;
+        if (bin.Holds(id)) {
+            ASSERT_FALSE(bin.Restore(id)) << "round " << round;
+        }
+        EXPECT_FALSE(bin.Holds(id));
+        std::vector<CardRecord> expected = kept;
+        expected.insert(expected.end(), deleted.begin(), deleted.end());
+        ASSERT_EQ(ReadBytes(home / "Qulan.001"), CategoryBytes("big", expected)) << "round " << round;
+    }
+    EXPECT_GT(killedMidway, 0) << "some rounds ended before the restore did";
 }
 
 }  // namespace
