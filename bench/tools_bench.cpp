@@ -180,13 +180,13 @@ void RecycleBin20000(CMainFrame& frame, CardStore& store, Prompter& prompter) {
         bin.TrashCards(0, "小类别", one);
     }
     const double small = Median({}, [&] {
-        RecycleBinDialog dialog(store.CategoryFolder(), prompter, &frame);
+        RecycleBinDialog dialog(store, prompter, &frame);
         dialog.show();
         Settle();
     });
     bin.TrashCards(0, "大类别", LargeCategory(20000));
     const double large = Median({}, [&] {
-        RecycleBinDialog dialog(store.CategoryFolder(), prompter, &frame);
+        RecycleBinDialog dialog(store, prompter, &frame);
         dialog.show();
         Settle();
     });

@@ -35,7 +35,6 @@ constexpr int kCardPopup = 2;
 constexpr int kSitePopup = 3;
 constexpr int kHitPopup = 4;
 
-
 QWidget& Built(QWidget& body) {
     BuildDialog(body, *res::FindDialogTemplate(res::kReadingDialog));
     return body;
@@ -429,8 +428,9 @@ void ReadingWindow::SaveResults() {
     m_resultsSaved = true;
     const std::filesystem::path file = m_store.CategoryFolder() / kSearchResultsFileName;
     m_store.EnsureDataFolder();
-    if (StoreError error = SaveSearchResults(file, m_lastSearchText, m_store.searchResults)) {
-        m_prompter.Notice(error.Message());
+    if (StoreError error = m_store.WriteInDataFolder(
+            [&] { return SaveSearchResults(file, m_lastSearchText, m_store.searchResults); })) {
+        m_prompter.Notice(error.Message() + "\n搜索结果没有保存。");
     }
 }
 

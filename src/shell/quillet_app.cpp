@@ -135,7 +135,7 @@ void CQuilletApp::OfferSetAsideFiles() {
     std::string failures;
     for (const std::filesystem::path& file : files) {
         std::filesystem::path restored;
-        if (StoreError error = RestoreSetAsideFile(file, restored)) {
+        if (StoreError error = m_store.WriteInDataFolder([&] { return RestoreSetAsideFile(file, restored); })) {
             failures += error.Message() + "\n";
         }
     }

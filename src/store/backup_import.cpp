@@ -9,6 +9,7 @@
 #include "backup_file.h"
 #include "byte_source.h"
 #include "category_file.h"
+#include "category_index.h"
 #include "codec.h"
 #include "data_folder.h"
 #include "recycle_bin.h"
@@ -30,47 +31,6 @@ std::string Counted(const char* utf8Format, int a, int b = 0, int c = 0, int d =
     return Stored(buffer);
 }
 
-// A library's categories by name, the first file in file order for each; built once per library and joined by
-// the categories this import creates.
-class LibraryIndex final {
-public:
-    LibraryIndex(const std::filesystem::path& dataFolder, int library) : m_dataFolder(dataFolder), m_library(library) {
-        for (const CategoryInfo& info : ReadCategoryList(dataFolder, library, HeaderCheck::Check)) {
-            // A file that cannot be opened or is no category file is passed over, as if it were not there.
-            if (!info.error) {
-                m_files.emplace(info.name, info.file);
-            }
-        }
-    }
-
-    const std::filesystem::path* Find(const std::string& name) const {
-        const auto found = m_files.find(name);
-        return found == m_files.end() ? nullptr : &found->second;
-    }
-
-    // The first free number, going on from the last one taken: numbers are never reused within an import.
-    std::filesystem::path NewFile(const std::string& name) {
-        for (;; ++m_nextNumber) {
-            std::filesystem::path candidate = CategoryFilePath(m_dataFolder, m_library, m_nextNumber);
-            std::error_code error;
-            if (!m_planned.contains(candidate) &&
-                !std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) {
-                ++m_nextNumber;
-                m_planned.insert(candidate);
-                m_files.emplace(name, candidate);
-                return candidate;
-            }
-        }
-    }
-
-private:
-    std::filesystem::path m_dataFolder;
-    int m_library;
-    std::unordered_map<std::string, std::filesystem::path> m_files;
-    std::set<std::filesystem::path> m_planned;
-    int m_nextNumber = 1;
-};
-
 // The category files this import has written, or in a dry run would have: a dry run reads them from here.
 struct Written {
     std::string name;
@@ -89,6 +49,8 @@ std::string ImportEndMessage(const ImportOutcome& outcome) {
             return "导入文件文件格式非法！不能读出！";
         case ImportEnd::Failed:
             return outcome.error.Message() + "\n导入在这里停止了；此前写入的类别都是完整的。";
+        case ImportEnd::Stopped:
+            return "导入已经停止；此前写入的类别都是完整的，再导入一次可以把其余的加进来。";
     }
     return {};
 }
@@ -133,8 +95,25 @@ MergeCounts MergeCards(CardTable& existing, const CardTable& incoming, bool over
 }
 
 ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::filesystem::path& backup,
-                           const ImportOptions& options, const ImportLog& log) {
+                           const ImportOptions& options, const ImportLog& fullLog) {
     ImportOutcome outcome;
+    // A backup of endless small blocks gives a log of millions of lines: the first ones and a count.
+    std::size_t logged = 0;
+    const ImportLog log = [&](const std::string& line) {
+        if (logged++ < options.mostLogLines) {
+            fullLog(line);
+        }
+    };
+    struct CountLeftOut {
+        const std::size_t& logged;
+        const ImportOptions& options;
+        const ImportLog& log;
+        ~CountLeftOut() {
+            if (logged > options.mostLogLines) {
+                log(ToStoredText("（另有 " + std::to_string(logged - options.mostLogLines) + " 行记录没有列出）"));
+            }
+        }
+    } countLeftOut{logged, options, fullLog};
     FileSource source;
     if (source.Open(backup)) {
         outcome.end = ImportEnd::CannotOpen;
@@ -162,6 +141,15 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
         return outcome;
     };
     std::map<std::filesystem::path, Written> pending;
+    // A dry run keeps what it would write; all of it stays within the budget of a backup of this size.
+    const std::uint64_t budget = DefaultMemoryBudget(source.Position() + source.Remaining());
+    std::uint64_t pendingBytes = 0;
+    const auto keepPending = [&](const std::filesystem::path& file, Written written) {
+        pendingBytes += sizeof(Written) + written.name.size() + written.cards.Size() * CardTable::kRecordOverhead;
+        pending[file] = std::move(written);
+        return pendingBytes <= budget ? StoreError{}
+                                      : StoreError{StoreErrorKind::Damaged, backup, "导入记录超出了可用内存"};
+    };
     std::string name;
     CardTable incoming;
     for (int library = 0; library < kLibraryCount; ++library) {
@@ -171,8 +159,15 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
         if (StoreError error = reader.ReadSectionCount(blocks)) {
             return fail(error);
         }
-        LibraryIndex index(dataFolder, library);
+        CategoryIndex index(dataFolder, library);
         for (std::int32_t block = 0; block < blocks; ++block) {
+            if (options.stop && options.stop->load(std::memory_order_relaxed)) {
+                if (outcome.filesWritten > 0 && !options.dryRun) {
+                    SyncFolder(dataFolder);
+                }
+                outcome.end = ImportEnd::Stopped;
+                return outcome;
+            }
             if (StoreError error = reader.ReadBlock(name, incoming)) {
                 return fail(error);
             }
@@ -204,7 +199,9 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                     }
                 } else if (changed) {
                     merged.name = name;
-                    pending[*match] = std::move(merged);
+                    if (StoreError error = keepPending(*match, std::move(merged))) {
+                        return fail(error);
+                    }
                 }
                 outcome.filesWritten += changed ? 1 : 0;
                 log(Stored(" ++ ") + name);
@@ -218,8 +215,8 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                 if (StoreError error = WriteCategoryFile(file, name, incoming, kLater)) {
                     return fail(error);
                 }
-            } else {
-                pending[file] = Written{name, incoming};
+            } else if (StoreError error = keepPending(file, Written{name, incoming})) {
+                return fail(error);
             }
             ++outcome.filesWritten;
             log(Stored(" ++ ") + name + Stored(" "));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +24,10 @@ struct ImportOptions {
     bool overwrite = false;
     // Everything but the writing: the log is exactly the one a real import would give.
     bool dryRun = false;
+    // Looked at between categories: set, the import ends there (Stopped), every file it wrote whole.
+    const std::atomic<bool>* stop = nullptr;
+    // The log gives at most this many lines, then one that says how many more there were.
+    std::size_t mostLogLines = 100000;
 };
 
 enum class ImportEnd {
@@ -30,6 +35,7 @@ enum class ImportEnd {
     CannotOpen,  // "导入文件不能打开！": nothing was read
     BadHeader,   // "导入文件文件格式非法！不能读出！": nothing was read
     Failed,      // stopped at a damaged block, an unreadable category or a failed write; `error` says which
+    Stopped,     // the user stopped it between two categories
 };
 
 struct ImportOutcome {

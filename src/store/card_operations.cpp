@@ -234,7 +234,8 @@ void CardOperations::RemoveSelectedCategory(Key key) {
         return;
     }
     std::string id;
-    if (StoreError error = RecycleBin(m_store.CategoryFolder()).TrashCategory(file, m_store.currentLibrary, &id)) {
+    if (StoreError error = m_store.WriteInDataFolder(
+            [&] { return RecycleBin(m_store.CategoryFolder()).TrashCategory(file, m_store.currentLibrary, &id); })) {
         m_prompter.Notice(error.Message());
         return;
     }
@@ -268,13 +269,20 @@ void CardOperations::DeleteAllCategories() {
         RecycleBin bin(m_store.CategoryFolder());
         m_lastDeletion.clear();
         m_lastDeletionLibrary = m_store.currentLibrary;
-        for (const std::filesystem::path& file : CategoryFiles(m_store.CategoryFolder(), m_store.currentLibrary)) {
-            std::string id;
-            if (StoreError error = bin.TrashCategory(file, m_store.currentLibrary, &id)) {
-                failures += error.Message() + "\n";
-            } else {
-                m_lastDeletion.push_back(id);
+        const StoreError refused = m_store.WriteInDataFolder([&] {
+            for (const std::filesystem::path& file : CategoryFiles(m_store.CategoryFolder(), m_store.currentLibrary)) {
+                std::string id;
+                if (StoreError error = bin.TrashCategory(file, m_store.currentLibrary, &id)) {
+                    failures += error.Message() + "\n";
+                } else {
+                    m_lastDeletion.push_back(id);
+                }
             }
+            return StoreError{};
+        });
+        if (refused) {
+            m_prompter.Notice(refused.Message());
+            return;
         }
         m_pane.ClearTree();
         m_pane.ClearCategories();
@@ -351,13 +359,12 @@ void CardOperations::RemoveSelectedCard(Key key) {
 bool CardOperations::WriteKeepingInBin(const CardTable& removed, const CardTable& cards, std::vector<std::string>& ids,
                                        std::optional<std::size_t> position) {
     std::string id;
-    const StoreError error =
-        removed.ContentError()
-            ? removed.ContentError()
-            : RecycleBin(m_store.CategoryFolder())
-                  .TrashCardsWhile(
-                      m_store.currentLibrary, m_store.Open().storedName, removed,
-                      [&] { return m_store.WriteOpenCategory(m_store.Open().storedName, cards); }, &id, position);
+    const StoreError error = removed.ContentError() ? removed.ContentError() : m_store.WriteInDataFolder([&] {
+        return RecycleBin(m_store.CategoryFolder())
+            .TrashCardsWhile(
+                m_store.currentLibrary, m_store.Open().storedName, removed,
+                [&] { return m_store.WriteOpenCategory(m_store.Open().storedName, cards); }, &id, position);
+    });
     if (error) {
         m_prompter.Notice(error.Message() + "\n卡片没有删除。");
         return false;
@@ -385,7 +392,8 @@ void CardOperations::UndoDelete() {
     // The last item first: a category deleted with its cards comes back before anything put into it.
     while (!m_lastDeletion.empty()) {
         RestoreOutcome outcome;
-        if (StoreError error = bin.Restore(m_lastDeletion.back(), &outcome)) {
+        if (StoreError error =
+                m_store.WriteInDataFolder([&] { return bin.Restore(m_lastDeletion.back(), &outcome); })) {
             m_prompter.Notice(error.Message());
             break;
         }

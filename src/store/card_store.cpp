@@ -101,6 +101,40 @@ StoreError CardStore::EnsureLock() {
                            : AcquireDataLock(m_lockHolder, m_lockHold, std::chrono::milliseconds(1000));
 }
 
+DataFolderWrite& DataFolderWrite::operator=(DataFolderWrite&& other) noexcept {
+    if (this != &other) {
+        if (m_store) {
+            m_store->EndWrite();
+        }
+        m_store = std::exchange(other.m_store, nullptr);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+DataFolderWrite::~DataFolderWrite() {
+    if (m_store) {
+        m_store->EndWrite();
+    }
+}
+
+DataFolderWrite CardStore::BeginWrite() {
+    if (m_writeDepth == 0) {
+        // The first write of a new installation makes the folder, which the lock lives in.
+        EnsureDataFolder();
+        if (StoreError error = EnsureLock()) {
+            return DataFolderWrite(nullptr, std::move(error));
+        }
+    }
+    ++m_writeDepth;
+    return DataFolderWrite(this, {});
+}
+
+StoreError CardStore::WriteInDataFolder(const std::function<StoreError()>& write) {
+    const DataFolderWrite writing = BeginWrite();
+    return writing ? write() : writing.Error();
+}
+
 StoreError CardStore::RecoverInterruptedWork() {
     if (!HoldsDataLock()) {
         return StoreError{StoreErrorKind::Locked, CategoryFolder(), "没有取得资料文件夹的写入权"};
@@ -200,15 +234,14 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
     if (StoreError error = CheckWritable(m_open.file)) {
         return error;
     }
-    if (StoreError error = EnsureLock()) {
-        return error;
-    }
-    if (StampOf(m_open.file) != m_open.stamp) {
-        return StoreError{
-            StoreErrorKind::Refused, m_open.file,
-            "类别文件在读出以后被别的程序修改或删除了，为了不覆盖别人的修改，这次没有保存。请重新选择这个类别"};
-    }
-    if (StoreError error = WriteCategoryFile(m_open.file, name, cards)) {
+    if (StoreError error = WriteInDataFolder([&] {
+            if (StampOf(m_open.file) != m_open.stamp) {
+                return StoreError{StoreErrorKind::Refused, m_open.file,
+                                  "类别文件在读出以后被别的程序修改或删除了，为了不覆盖别人的修改，这次没有保存。"
+                                  "请重新选择这个类别"};
+            }
+            return WriteCategoryFile(m_open.file, name, cards);
+        })) {
         return error;
     }
     if (&cards != &openTable) {
@@ -229,12 +262,11 @@ StoreError CardStore::AppendCard(const std::filesystem::path& file, const CardRe
     if (StoreError error = CheckOfCurrentLibrary(file)) {
         return error;
     }
-    if (StoreError error = EnsureLock()) {
-        return error;
-    }
-    const AppendResult result = AppendCardToFile(file, card);
-    nameTaken = result.nameTaken;
-    return result.error;
+    return WriteInDataFolder([&] {
+        const AppendResult result = AppendCardToFile(file, card);
+        nameTaken = result.nameTaken;
+        return result.error;
+    });
 }
 
 StoreError CardStore::CreateCategory(const std::string& name) {
@@ -242,9 +274,6 @@ StoreError CardStore::CreateCategory(const std::string& name) {
         return StoreError{StoreErrorKind::Refused, {}, "资料库编号无效"};
     }
     EnsureDataFolder();
-    if (StoreError error = EnsureLock()) {
-        return error;
-    }
     CardTable empty;
     empty.SetGrowthStep(500);
     StringSink bytes;
@@ -252,13 +281,17 @@ StoreError CardStore::CreateCategory(const std::string& name) {
     std::filesystem::path file;
     StoreError error;
     // Created exclusively: a number taken meanwhile is never written over, the next free one is used.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        file = *NewCategoryPath(currentLibrary);
-        error = WriteFileAtomically(file, bytes.Bytes(), AtomicFileWriter::Target::New);
-        if (!error || error.reason != DescribeErrno(EEXIST)) {
-            break;
+    error = WriteInDataFolder([&] {
+        StoreError written;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            file = *NewCategoryPath(currentLibrary);
+            written = WriteFileAtomically(file, bytes.Bytes(), AtomicFileWriter::Target::New);
+            if (!written || written.reason != DescribeErrno(EEXIST)) {
+                break;
+            }
         }
-    }
+        return written;
+    });
     if (error) {
         return error;
     }
@@ -275,10 +308,7 @@ void CardStore::ForgetDeletedCategory(const std::filesystem::path& file) {
 }
 
 StoreError CardStore::RenumberCategories(const std::vector<std::filesystem::path>& order, const RenumberProbe& probe) {
-    if (StoreError error = EnsureLock()) {
-        return error;
-    }
-    return RenumberCategoryFiles(CategoryFolder(), currentLibrary, order, probe);
+    return WriteInDataFolder([&] { return RenumberCategoryFiles(CategoryFolder(), currentLibrary, order, probe); });
 }
 
 StoreError CardStore::LoadCategory(const std::filesystem::path& file, ReadMode mode, HeaderCheck check) {

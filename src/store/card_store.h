@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card_record.h"
@@ -58,6 +60,31 @@ struct OpenCategory {
     bool IsOpen() const { return !file.empty(); }
 };
 
+class CardStore;
+
+// The data folder's lock held for one write, however long it takes (an import on a thread of its own, say): for
+// as long as this object lives. Empty when the lock could not be had; Error() says why.
+class DataFolderWrite final {
+public:
+    DataFolderWrite() = default;
+    DataFolderWrite(DataFolderWrite&& other) noexcept
+        : m_store(std::exchange(other.m_store, nullptr)), m_error(std::move(other.m_error)) {}
+    DataFolderWrite& operator=(DataFolderWrite&& other) noexcept;
+    DataFolderWrite(const DataFolderWrite&) = delete;
+    DataFolderWrite& operator=(const DataFolderWrite&) = delete;
+    ~DataFolderWrite();
+
+    explicit operator bool() const { return m_store != nullptr; }
+    const StoreError& Error() const { return m_error; }
+
+private:
+    friend class CardStore;
+    DataFolderWrite(CardStore* store, StoreError error) : m_store(store), m_error(std::move(error)) {}
+
+    CardStore* m_store = nullptr;
+    StoreError m_error;
+};
+
 // The one shared state of the program: which library, category and card are current, the open category's
 // cards, the search results and the remembered rows. Every window works on the one instance the application
 // owns; tests make their own in a temporary folder.
@@ -96,6 +123,12 @@ public:
     void ReleaseDataLock() { m_lock.Release(); }
     // Finishes an interrupted renumbering and removes stale temporary files; needs the lock.
     StoreError RecoverInterruptedWork();
+    // Every write into the data folder, by any window, tool or command, runs in here: with the folder's lock held
+    // for it, taken now when it is not held (waiting a moment for another writer) and refused, with nothing
+    // written, when another holds it. Writes may nest; the inner ones find the lock held.
+    StoreError WriteInDataFolder(const std::function<StoreError()>& write);
+    // The same for a write that outlives one call: the lock is held while the returned object lives.
+    DataFolderWrite BeginWrite();
 
     // The open category. Opening reads the file whole into the open table; it is accepted only as a category
     // file of the current library inside the data folder. A failed open leaves nothing open.
@@ -145,6 +178,9 @@ private:
     // The open category is now this one; the mirrors and the library's remembered row follow it.
     void BecomeOpen(OpenCategory open);
     StoreError EnsureLock();
+    friend class DataFolderWrite;
+    void EndWrite() { --m_writeDepth; }
+    int m_writeDepth = 0;
     static OpenCategory::Stamp StampOf(const std::filesystem::path& file);
 
     std::filesystem::path m_programFolder;

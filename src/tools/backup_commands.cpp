@@ -59,7 +59,7 @@ void BackupCommands::Import() {
     if (!m_frame.Operations().SaveQuestionBeforeModeSwitch()) {
         return;
     }
-    ImportDialog dialog(m_store.CategoryFolder(), m_prompter, &m_frame);
+    ImportDialog dialog(m_store, m_prompter, &m_frame);
     if (m_importHook) {
         m_importHook(dialog);
     }

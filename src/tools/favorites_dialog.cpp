@@ -25,8 +25,8 @@ QString Shown(const std::filesystem::path& path) { return QString::fromStdString
 
 }  // namespace
 
-FavoritesDialog::FavoritesDialog(Mode mode, std::filesystem::path dataFolder, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_mode(mode), m_dataFolder(std::move(dataFolder)), m_prompter(prompter) {
+FavoritesDialog::FavoritesDialog(Mode mode, CardStore& store, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_mode(mode), m_store(store), m_prompter(prompter) {
     BuildDialog(*this, *res::FindDialogTemplate(res::kFavoritesDialog));
     m_folder = Control<QLineEdit>(*this, res::kFavoritesFolder);
     m_log = Control<QListWidget>(*this, res::kFavoritesLog);
@@ -108,10 +108,17 @@ void FavoritesDialog::Run() {
     start->setEnabled(false);
     exit->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_outcome = m_mode == Mode::Export
-                    ? ExportFavorites(m_dataFolder, path, log)
-                    : ImportFavorites(m_dataFolder, path,
-                                      Control<QCheckBox>(*this, res::kFavoritesOverwrite)->isChecked(), log);
+    if (m_mode == Mode::Export) {
+        m_outcome = ExportFavorites(m_store.CategoryFolder(), path, log);
+    } else if (StoreError refused = m_store.WriteInDataFolder([&] {
+                   m_outcome = ImportFavorites(m_store.CategoryFolder(), path,
+                                               Control<QCheckBox>(*this, res::kFavoritesOverwrite)->isChecked(), log);
+                   return StoreError{};
+               })) {
+        m_outcome.error = refused;
+        log(refused.Message() + "，站点没有导入");
+        m_prompter.Notice(refused.Message() + "\n站点没有导入。");
+    }
     QApplication::restoreOverrideCursor();
     m_log->scrollToBottom();
     exit->setEnabled(true);
@@ -124,7 +131,7 @@ void InstallFavoritesCommands(CMainFrame& frame, CardStore& store, Prompter& pro
         if (store.currentLibrary != kWebLibrary || !frame.Operations().SaveQuestionBeforeModeSwitch()) {
             return;
         }
-        FavoritesDialog dialog(mode, store.CategoryFolder(), prompter, &frame);
+        FavoritesDialog dialog(mode, store, prompter, &frame);
         const bool exited = dialog.exec() == QDialog::Accepted;
         if ((exited && dialog.Ran()) || dialog.Outcome().filesWritten > 0) {
             frame.Bar().ReloadFromDisk();

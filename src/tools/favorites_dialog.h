@@ -24,7 +24,7 @@ class FavoritesDialog final : public QDialog {
 public:
     enum class Mode { Export, Import };
 
-    FavoritesDialog(Mode mode, std::filesystem::path dataFolder, Prompter& prompter, QWidget* parent = nullptr);
+    FavoritesDialog(Mode mode, CardStore& store, Prompter& prompter, QWidget* parent = nullptr);
 
     // What "修改" asks for: a folder, or a bookmarks file; tests answer it themselves. Empty: cancelled.
     using Chooser = std::function<QString(bool bookmarksFile)>;
@@ -39,7 +39,7 @@ private:
     void UseDefault();
 
     Mode m_mode;
-    std::filesystem::path m_dataFolder;
+    CardStore& m_store;
     Prompter& m_prompter;
     // The bookmarks file whose replacing the save dialog has confirmed already.
     QString m_confirmedFile;

@@ -13,6 +13,7 @@
 
 #include "store/atomic_file.h"
 #include "store/category_file.h"
+#include "store/category_index.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
 #include "store/libraries.h"
@@ -196,7 +197,7 @@ int ExportCategoryFolder(const std::filesystem::path& root, const WebCategory& c
     return written;
 }
 
-// The first web category of that name, read whole; a new file under the first free number when there is none.
+// The first web category of that name, read whole.
 struct Target {
     std::filesystem::path file;
     CardTable cards;
@@ -204,21 +205,15 @@ struct Target {
     StoreError error;
 };
 
-Target FindWebCategory(const std::filesystem::path& dataFolder, const std::string& name) {
+// Without one, the file is chosen when the category is written.
+Target FindWebCategory(const CategoryIndex& index, const std::string& name) {
     Target target;
-    for (const CategoryInfo& info : ReadCategoryList(dataFolder, kWebLibrary, HeaderCheck::Check, &target.error)) {
-        if (!info.error && info.name == name) {
-            target.file = info.file;
-            target.exists = true;
-            std::string storedName;
-            std::int32_t count = 0;
-            target.error =
-                ReadCategoryFile(info.file, ReadMode::Full, HeaderCheck::Check, {storedName, count, &target.cards});
-            return target;
-        }
-    }
-    if (!target.error) {
-        target.file = FirstFreeCategoryPath(dataFolder, kWebLibrary);
+    if (const std::filesystem::path* file = index.Find(name)) {
+        target.file = *file;
+        target.exists = true;
+        std::string storedName;
+        std::int32_t count = 0;
+        target.error = ReadCategoryFile(*file, ReadMode::Full, HeaderCheck::Check, {storedName, count, &target.cards});
     }
     return target;
 }
@@ -400,6 +395,9 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
     FavoritesOutcome outcome;
     // A first import makes the data folder, as the backup import does.
     CreateFolder(dataFolder);
+    // Looked up by name for each folder of the file: read once, not once a folder.
+    StoreError listError;
+    CategoryIndex webIndex(dataFolder, kWebLibrary, &listError);
     const auto importInto = [&](const std::string& name, const std::vector<FavoriteSite>& sites,
                                 const std::string& description, bool writeWhenEmpty) {
         const auto notImported = [&](const StoreError& error) {
@@ -408,7 +406,10 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
             outcome.failedSites += static_cast<int>(sites.size());
             return error;
         };
-        Target target = FindWebCategory(dataFolder, name);
+        Target target = FindWebCategory(webIndex, name);
+        if (listError) {
+            target.error = listError;
+        }
         if (target.error) {
             // Never written back from the part that could be read.
             return notImported(target.error);
@@ -422,6 +423,9 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
             merger.Merge(site, description);
         }
         const bool write = target.exists ? merger.Changed() : (writeWhenEmpty || !target.cards.Empty());
+        if (write && !target.exists) {
+            target.file = webIndex.NewFile(name);
+        }
         if (write) {
             // What the import writes over is kept in the recycle bin first.
             if (StoreError error = RecycleBin(dataFolder).TrashCardsWhile(kWebLibrary, name, merger.Replaced(), [&] {

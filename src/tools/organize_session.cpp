@@ -135,18 +135,20 @@ StoreError OrganizeSession::Cut(const std::vector<std::size_t>& ticked, Existing
     }
     const CardTable leftBehind = WithoutCards(Cards(), taken);
     m_clipboard.NoteLeftBehind(CutOrigin{m_library, m_store.Open().storedName}, NamesFingerprint(leftBehind));
-    // The recovery file holds the cards before the category lets them go: a crash in between leaves them in
-    // both places, never in neither.
-    if (StoreError error = SaveRecovery()) {
-        m_clipboard = before;
-        return error;
-    }
-    if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, leftBehind)) {
-        m_clipboard = before;
-        SaveRecovery();
-        return error;
-    }
-    return {};
+    return m_store.WriteInDataFolder([&] {
+        // The recovery file holds the cards before the category lets them go: a crash in between leaves them
+        // in both places, never in neither.
+        if (StoreError error = SaveRecovery()) {
+            m_clipboard = before;
+            return error;
+        }
+        if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, leftBehind)) {
+            m_clipboard = before;
+            SaveRecovery();
+            return error;
+        }
+        return StoreError{};
+    });
 }
 
 StoreError OrganizeSession::Paste(const std::vector<std::size_t>& ticked, ExistingCard rule) {
@@ -157,19 +159,21 @@ StoreError OrganizeSession::Paste(const std::vector<std::size_t>& ticked, Existi
         return error;
     }
     OrganizeClipboard::Pasted pasted = m_clipboard.PasteInto(Cards(), ticked, rule);
-    // The cards written over are kept in the recycle bin before the category lets them go.
-    if (StoreError error = RecycleBin(m_store.CategoryFolder())
-                               .TrashCardsWhile(m_library, m_store.Open().storedName, pasted.replaced, [&] {
-                                   return m_store.WriteOpenCategory(m_store.Open().storedName, pasted.cards);
-                               })) {
-        return error;
-    }
-    if (m_clipboard.HasUnpastedCut()) {
-        m_clipboard.MarkPlaced(pasted.placed);
-        // Failing here only means the pasted cards would be offered back once more, never lost.
-        return SaveRecovery();
-    }
-    return {};
+    return m_store.WriteInDataFolder([&] {
+        // The cards written over are kept in the recycle bin before the category lets them go.
+        if (StoreError error = RecycleBin(m_store.CategoryFolder())
+                                   .TrashCardsWhile(m_library, m_store.Open().storedName, pasted.replaced, [&] {
+                                       return m_store.WriteOpenCategory(m_store.Open().storedName, pasted.cards);
+                                   })) {
+            return error;
+        }
+        if (m_clipboard.HasUnpastedCut()) {
+            m_clipboard.MarkPlaced(pasted.placed);
+            // Failing here only means the pasted cards would be offered back once more, never lost.
+            return SaveRecovery();
+        }
+        return StoreError{};
+    });
 }
 
 bool OrganizeSession::Clear() {
@@ -253,18 +257,25 @@ StoreError OrganizeSession::PutBack() {
 }
 
 StoreError OrganizeSession::GiveUpCutCards() {
-    // Given up, not gone: they go to the recycle bin, each group under the category it came from.
-    RecycleBin bin(m_store.CategoryFolder());
-    for (const CutOrigin& origin : m_clipboard.CutOrigins()) {
-        if (StoreError error = bin.TrashCards(origin.library, origin.categoryName, m_clipboard.CutCardsFrom(origin))) {
-            return error;
+    return m_store.WriteInDataFolder([this] {
+        // Given up, not gone: they go to the recycle bin, each group under the category it came from.
+        RecycleBin bin(m_store.CategoryFolder());
+        for (const CutOrigin& origin : m_clipboard.CutOrigins()) {
+            if (StoreError error =
+                    bin.TrashCards(origin.library, origin.categoryName, m_clipboard.CutCardsFrom(origin))) {
+                return error;
+            }
         }
-    }
-    m_clipboard.ForgetCutCards();
-    return SaveRecovery();
+        m_clipboard.ForgetCutCards();
+        return SaveRecovery();
+    });
 }
 
 StoreError OrganizeSession::SaveRecovery() const {
+    return m_store.WriteInDataFolder([this] { return WriteRecoveryFile(); });
+}
+
+StoreError OrganizeSession::WriteRecoveryFile() const {
     const std::filesystem::path file = RecoveryFile();
     if (!m_clipboard.HasUnpastedCut()) {
         std::error_code ignored;

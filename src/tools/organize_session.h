@@ -57,7 +57,9 @@ public:
 
 private:
     StoreError RefuseUnlessReadWhole(const char* action) const;
+    // Through the data folder's lock, as every write.
     StoreError SaveRecovery() const;
+    StoreError WriteRecoveryFile() const;
     void Reopen(int library, const std::string& categoryName);
 
     CardStore& m_store;

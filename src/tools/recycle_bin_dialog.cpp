@@ -53,8 +53,12 @@ QString What(const TrashItem& item) {
 
 }  // namespace
 
-RecycleBinDialog::RecycleBinDialog(const std::filesystem::path& dataFolder, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_bin(dataFolder), m_prompter(prompter), m_model(new QStandardItemModel(this)) {
+RecycleBinDialog::RecycleBinDialog(CardStore& store, Prompter& prompter, QWidget* parent)
+    : QDialog(parent),
+      m_store(store),
+      m_bin(store.CategoryFolder()),
+      m_prompter(prompter),
+      m_model(new QStandardItemModel(this)) {
     BuildDialog(*this, *res::FindDialogTemplate(res::kRecycleBinDialog));
     m_view = Control<QTreeView>(*this, res::kRecycleBinItems);
     m_preview = Control<QPlainTextEdit>(*this, res::kRecycleBinPreview);
@@ -152,7 +156,7 @@ void RecycleBinDialog::RestoreSelected() {
     // Oldest first: a category comes back before cards deleted from it later.
     std::sort(ids.begin(), ids.end());
     for (const std::string& id : ids) {
-        if (StoreError error = m_bin.Restore(id)) {
+        if (StoreError error = m_store.WriteInDataFolder([&] { return m_bin.Restore(id); })) {
             failures += (failures.empty() ? "" : "\n") + error.Message();
         } else {
             m_restored = true;
@@ -169,7 +173,7 @@ void RecycleBinDialog::EmptyBin() {
         !m_prompter.Confirm("回收站中的卡片和类别将被永久删除，不能再还原，继续吗？", Prompter::Default::No)) {
         return;
     }
-    if (StoreError error = m_bin.Empty()) {
+    if (StoreError error = m_store.WriteInDataFolder([this] { return m_bin.Empty(); })) {
         m_prompter.Notice(error.Message());
     }
     Refill();
@@ -180,7 +184,7 @@ void InstallRecycleBin(CMainFrame& frame, CardStore& store, Prompter& prompter) 
         if (!frame.Operations().SaveQuestionBeforeModeSwitch()) {
             return;
         }
-        RecycleBinDialog dialog(store.CategoryFolder(), prompter, &frame);
+        RecycleBinDialog dialog(store, prompter, &frame);
         dialog.exec();
         if (dialog.Restored()) {
             frame.Bar().ReloadFromDisk();

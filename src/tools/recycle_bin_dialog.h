@@ -23,7 +23,7 @@ class RecycleBinDialog final : public QDialog {
     Q_DISABLE_COPY_MOVE(RecycleBinDialog)
 
 public:
-    RecycleBinDialog(const std::filesystem::path& dataFolder, Prompter& prompter, QWidget* parent = nullptr);
+    RecycleBinDialog(CardStore& store, Prompter& prompter, QWidget* parent = nullptr);
 
     // Restores the selected items; true when anything came back.
     void RestoreSelected();
@@ -35,6 +35,7 @@ private:
     void Refill();
     void ShowPreview();
 
+    CardStore& m_store;
     RecycleBin m_bin;
     Prompter& m_prompter;
     QTreeView* m_view;

@@ -328,6 +328,17 @@ TEST_F(BackupTest, exportThenImport_intoAnEmptyStore_givesTheSameCategories) {
 namespace quillet {
 namespace {
 
+// A backup of many small blocks gives the first lines of its log and then one that counts the rest.
+TEST_F(BackupTest, aLongLog_endsWithTheNumberOfLinesLeftOut) {
+    WriteBytes(home / "in.quo", BackupBytes({{{"a", {}}, {"b", {}}, {"c", {}}}}));
+    std::vector<std::string> log;
+    ImportOptions options;
+    options.mostLogLines = 5;
+    ImportBackup(data, home / "in.quo", options, [&log](const std::string& line) { log.push_back(ToUtf8(line)); });
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.back(), "（另有 9 行记录没有列出）");
+}
+
 TEST_F(BackupTest, cardsAnImportWritesOver_areKeptInTheRecycleBin) {
     Seed("Quuse.001", "tools", {{"keep", "mine", ""}, {"same", "my text", ""}});
     Import(BackupBytes({{}, {{"tools", {{"same", "their text", ""}, {"new", "n", ""}}}}}), true);

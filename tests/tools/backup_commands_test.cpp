@@ -8,7 +8,9 @@
 
 #include "../shell/entry_world.h"
 #include "store/backup_file.h"
+#include "store/category_file.h"
 #include "store/codec.h"
+#include "store/data_folder.h"
 #include "tools/import_dialog.h"
 
 namespace quillet {
@@ -46,6 +48,7 @@ private:
         static void Start(ImportDialog& dialog, const std::filesystem::path& file) {
             Control<QLineEdit>(dialog, res::kImportFile)->setText(QString::fromStdString(file.string()));
             QTest::mouseClick(Control<QPushButton>(dialog, res::kImportStart), Qt::LeftButton);
+            QTRY_VERIFY(!dialog.Running());
         }
         QStringList CategoryNames() {
             QStringList names;
@@ -106,6 +109,43 @@ private slots:
         QVERIFY(world.frame->View().Text().starts_with(ToStoredText("++ 导入工作已经完成！\r\n")));
         QVERIFY(!world.frame->View().Modified());
         QVERIFY2(world.frame->View().isReadOnly(), "the hint is no card to type into");
+    }
+
+    // A long import runs while the window stays live; 停止 ends it between two categories, each file it wrote
+    // whole, and the window then offers to go back.
+    void longImport_canBeStopped_leavingWholeFiles() {
+        BackupWorld world;
+        const std::filesystem::path other = world.home / "many";
+        std::filesystem::create_directories(other);
+        for (int i = 1; i <= 300; ++i) {
+            char file[16];
+            std::snprintf(file, sizeof file, "Quown.%03d", i);
+            test::WriteBytes(other / file,
+                             test::CategoryBytes("c" + std::to_string(i), {{"x", std::string(2000, 'x'), ""}}));
+        }
+        const std::filesystem::path backup = world.home / "many.quo";
+        QVERIFY(!ExportBackup(other, backup).error);
+        world.RunImport([&](ImportDialog& dialog) {
+            Control<QLineEdit>(dialog, res::kImportFile)->setText(QString::fromStdString(backup.string()));
+            QTest::mouseClick(Control<QPushButton>(dialog, res::kImportStart), Qt::LeftButton);
+            QVERIFY(dialog.Running());
+            QTest::mouseClick(Control<QPushButton>(dialog, res::kIdCancel), Qt::LeftButton);
+            QTRY_VERIFY(!dialog.Running());
+            QVERIFY(dialog.isVisible());
+            dialog.reject();
+        });
+        const std::vector<std::filesystem::path> written = CategoryFiles(world.store.CategoryFolder(), 2);
+        for (const std::filesystem::path& file : written) {
+            std::string name;
+            std::int32_t count = 0;
+            CardTable cards;
+            QVERIFY(!ReadCategoryFile(file, ReadMode::Full, HeaderCheck::Check, {name, count, &cards}));
+            QCOMPARE(cards.Size(), std::size_t{1});
+        }
+        if (written.size() < 300) {
+            QCOMPARE(world.prompter.notices.back(),
+                     std::string("导入已经停止；此前写入的类别都是完整的，再导入一次可以把其余的加进来。"));
+        }
     }
 
     void import_ofADamagedBackup_saysSo_showsNoHint_andStillReloads() {
