@@ -152,6 +152,9 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
     };
     std::string name;
     CardTable incoming;
+    // The category the last block went into, as it is now on disk.
+    std::filesystem::path lastFile;
+    Written last;
     for (int library = 0; library < kLibraryCount; ++library) {
         log("");
         log(Stored(kLibraryMarkers[library]));
@@ -177,6 +180,9 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                 if (const auto earlier = pending.find(*match); earlier != pending.end()) {
                     merged.name = earlier->second.name;
                     merged.cards = earlier->second.cards;
+                } else if (*match == lastFile) {
+                    // Blocks of one name one after another: the category as this import left it, not read again.
+                    merged = last;
                 } else {
                     std::int32_t count = 0;
                     // A category that cannot be read whole is never written back from the part that was read.
@@ -197,11 +203,16 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                         })) {
                         return fail(error);
                     }
+                    merged.name = name;
                 } else if (changed) {
                     merged.name = name;
                     if (StoreError error = keepPending(*match, std::move(merged))) {
                         return fail(error);
                     }
+                }
+                if (!options.dryRun) {
+                    lastFile = *match;
+                    last = std::move(merged);
                 }
                 outcome.filesWritten += changed ? 1 : 0;
                 log(Stored(" ++ ") + name);
