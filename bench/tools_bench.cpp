@@ -93,9 +93,9 @@ void Organize20000(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     const auto reset = [&] {
         WriteCategoryFile(big, "大类别", cards);
         WriteCategoryFile(target, "空类别", CardTable{});
-        store.currentLibrary = 0;
+        store.ChooseLibrary(0);
         store.CloseCategory();
-        store.libraryStates[0].categoryName = "大类别";
+        store.RememberCategory(0, "大类别");
     };
     const double open = Median(reset, [&] {
         OrganizeDialog dialog(store, prompter, &frame);
@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(home);
     CardStore store(home);
     store.EnsureDataFolder();
-    store.flags.noSavedState = false;
     AppSettings settings;
+    settings.noSavedState = false;
     bench::SilentPrompter prompter;
     CMainFrame frame(store, prompter, settings);
     frame.show();

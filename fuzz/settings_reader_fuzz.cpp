@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CardStore store;
     MemorySource source(bytes);
     ReadSettings(source, "fuzz", settings, store);
-    if (store.currentLibrary < 0 || store.currentLibrary > kSearchResultsLibrary) {
+    if (store.Library() < 0 || store.Library() > kSearchResultsLibrary) {
         std::abort();
     }
     StringSink written;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CardStore backStore;
     MemorySource again(written.Bytes());
     if (ReadSettings(again, "again", back, backStore) || !(back == settings) ||
-        backStore.libraryStates != store.libraryStates) {
+        backStore.RememberedRows() != store.RememberedRows()) {
         std::abort();
     }
     return 0;

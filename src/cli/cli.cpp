@@ -281,7 +281,7 @@ public:
             m_err << "没有这个资料库：" << EscapedName(args[0]) << '\n';
             return kUsage;
         }
-        m_store.currentLibrary = *library;
+        m_library = *library;
         if (command == "categories" && args.size() == 1) {
             return Categories();
         }
@@ -309,7 +309,7 @@ private:
     std::vector<CategoryInfo> List() {
         StoreError listError;
         std::vector<CategoryInfo> list =
-            ReadCategoryList(m_store.CategoryFolder(), m_store.currentLibrary, HeaderCheck::Check, &listError);
+            ReadCategoryList(m_store.CategoryFolder(), m_library, HeaderCheck::Check, &listError);
         if (listError) {
             m_err << listError.Message() << '\n';
             m_listFailed = true;
@@ -349,8 +349,11 @@ private:
     }
 
     // Loads the category; cards read before damage are kept, and the damage is reported.
-    bool LoadCategory(const std::filesystem::path& file) {
-        if (StoreError error = m_store.LoadCategory(file, ReadMode::ContentsOnDemand, HeaderCheck::Check)) {
+    bool LoadCategory(const std::filesystem::path& file, CardTable& cards) {
+        std::string name;
+        std::int32_t count = 0;
+        if (StoreError error = ReadCategoryFile(file, ReadMode::ContentsOnDemand, HeaderCheck::Check,
+                                                {name, count, &cards})) {
             m_err << error.Message() << '\n';
             return false;
         }
@@ -373,7 +376,7 @@ private:
             return kRefused;
         }
         // Streamed: the names go out as they are read, the contents are never kept.
-        const bool site = m_store.currentLibrary == kWebLibrary;
+        const bool site = m_library == kWebLibrary;
         EscapedLines lines(m_out);
         std::string name;
         std::int32_t count = 0;
@@ -399,18 +402,19 @@ private:
         if (!file) {
             return kRefused;
         }
-        const bool whole = LoadCategory(*file);
-        const std::size_t index = m_store.openTable.FindFirst(ToStoredText(cardName));
-        if (index == m_store.openTable.Size()) {
+        CardTable cards;
+        const bool whole = LoadCategory(*file, cards);
+        const std::size_t index = cards.FindFirst(ToStoredText(cardName));
+        if (index == cards.Size()) {
             m_err << "没有这张卡片：" << EscapedName(cardName) << '\n';
             return kRefused;
         }
-        const CardRecord& card = m_store.openTable.At(index);
-        if (const StoreError& error = m_store.openTable.ContentError()) {
+        const CardRecord& card = cards.At(index);
+        if (const StoreError& error = cards.ContentError()) {
             m_err << error.Message() << '\n';
             return kRefused;
         }
-        m_out << ShownText(ToUtf8(EditorText(m_store.currentLibrary, card)), m_raw);
+        m_out << ShownText(ToUtf8(EditorText(m_library, card)), m_raw);
         return whole ? kDone : kRefused;
     }
 
@@ -421,7 +425,7 @@ private:
             return kRefused;
         }
         StoreError readError;
-        switch (m_store.CheckCategoryName(name, &readError)) {
+        switch (m_store.CheckCategoryName(m_library, name, &readError)) {
             case CategoryNameCheck::Taken:
                 m_err << "这个类型已经存在，不能重复加入！\n";
                 return kRefused;
@@ -431,7 +435,7 @@ private:
             case CategoryNameCheck::Free:
                 break;
         }
-        if (StoreError error = m_store.CreateCategory(name)) {
+        if (StoreError error = m_store.CreateCategory(m_library, name)) {
             m_err << error.Message() << '\n';
             return kRefused;
         }
@@ -661,6 +665,7 @@ private:
     std::ostream& m_out;
     std::ostream& m_err;
     CardStore m_store;
+    int m_library = 0;
     bool m_raw = false;
     std::string m_content;  // UTF-8, line ends already as stored
     bool m_listFailed = false;

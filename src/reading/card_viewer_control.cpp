@@ -55,7 +55,7 @@ CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSet
     auto* control = new CardViewerControl(settings, &frame);
     frame.Provide(res::kCmdViewCard, [control, &frame, &store] {
         // Beside entry mode; the reading window places it beside its panel itself.
-        control->Toggle(ViewerModeFor(store.currentLibrary), frame.PaneInUse().ViewerText(),
+        control->Toggle(ViewerModeFor(store.Library()), frame.PaneInUse().ViewerText(),
                         frame.isVisible() ? frame.frameGeometry() : QRect());
     });
     QAction* command = frame.Command(res::kCmdViewCard);
@@ -79,7 +79,7 @@ CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSet
     QObject::connect(&frame.View(), &CQuilletView::textShown, control,
                      [control, &frame] { control->ShowText(frame.Bar().ViewerText()); });
     QObject::connect(&frame.Bar(), &DataBar::libraryChanged, control,
-                     [control, &store] { control->SetMode(ViewerModeFor(store.currentLibrary)); });
+                     [control, &store] { control->SetMode(ViewerModeFor(store.Library())); });
     return control;
 }
 

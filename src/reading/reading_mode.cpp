@@ -18,7 +18,7 @@ ReadingMode::ReadingMode(CMainFrame& frame, CardStore& store, Prompter& prompter
         }
         // Answered: the data bar reloads when entry mode comes back, so no unsaved mark may stay behind.
         m_frame.View().SetModified(false);
-        m_store.flags.cardModified = false;
+        m_store.MarkCardEdited(false);
         Enter();
     });
     frame.Provide(res::kCmdTrayReadingMode, [this] { Enter(); });

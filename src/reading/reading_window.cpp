@@ -55,6 +55,7 @@ ReadingWindow::ReadingWindow(CardStore& store, Prompter& prompter, CMainFrame& f
       m_searchButton(Control<QPushButton>(Body(), res::kReadingSearchButton)),
       m_tree(Control<QTreeView>(Body(), res::kReadingTree)),
       m_model(new CardTreeModel(this)),
+      m_signals(new StoreSignals(store, this)),
       m_navigator(store, prompter, *m_categories, *m_tree, *m_model, m_updating),
       m_frameAlive(&frame) {
     SetTitle(kTitle);
@@ -164,13 +165,13 @@ void ReadingWindow::PlaceViewerBeside() {
 }
 
 void ReadingWindow::Load() {
-    // This window reads the shared open category again; entry mode's tree must follow when it comes back.
-    m_store.flags.reloadOnPaint = true;
     const std::filesystem::path results = m_store.CategoryFolder() / kSearchResultsFileName;
-    if (StoreError error = LoadSearchResults(results, m_lastSearchText, m_store.searchResults)) {
+    CardTable hits;
+    if (StoreError error = LoadSearchResults(results, m_lastSearchText, hits)) {
         m_prompter.Notice(error.Message());
     }
-    if (m_store.currentLibrary == kSearchResultsLibrary) {
+    m_store.SetSearchResults(std::move(hits));
+    if (m_store.Library() == kSearchResultsLibrary) {
         {
             OwnChange updating(m_updating);
             m_tabs->setCurrentIndex(kSearchResultsLibrary);
@@ -178,12 +179,12 @@ void ReadingWindow::Load() {
         ShowSearchTab();
         return;
     }
-    if (!IsLibrary(m_store.currentLibrary)) {
-        m_store.currentLibrary = 1;
+    if (!IsLibrary(m_store.Library())) {
+        m_store.ChooseLibrary(1);
     }
     {
         OwnChange updating(m_updating);
-        m_tabs->setCurrentIndex(m_store.currentLibrary);
+        m_tabs->setCurrentIndex(m_store.Library());
     }
     LoadLibrary();
 }
@@ -215,12 +216,11 @@ void ReadingWindow::LoadLibrary() {
     m_categories->show();
     m_tree->setRootIsDecorated(true);
     if (m_viewer) {
-        m_viewer->SetMode(ViewerModeFor(m_store.currentLibrary));
+        m_viewer->SetMode(ViewerModeFor(m_store.Library()));
     }
-    const CategoryNavigator::Loaded loaded = m_navigator.LoadRemembered();
-    if (loaded.card) {
-        m_store.currentCard = m_store.openTable.At(*loaded.card);
-    }
+    m_navigator.LoadRemembered();
+    // This window reads the shared open category again; entry mode follows when it comes back.
+    m_store.AnnounceOpenCategoryChanged(m_signals);
     ShowInViewer();
 }
 
@@ -235,7 +235,7 @@ void ReadingWindow::ShowSearchTab() {
     }
     {
         OwnChange updating(m_updating);
-        m_model->ResetList(m_store.searchResults);
+        m_model->ResetList(m_store.SearchResults());
     }
     m_searchText->setText(ToScreenText(m_lastSearchText));
 }
@@ -254,17 +254,16 @@ CardPane::TreeSelection ReadingWindow::SelectedItem() const {
 std::string ReadingWindow::CardItemText(int row) const { return m_model->CardName(row); }
 
 void ReadingWindow::RefillTree() {
-    if (m_store.currentLibrary == kSearchResultsLibrary) {
+    if (m_store.Library() == kSearchResultsLibrary) {
         return;  // the results have no order of their own to change
     }
-    m_navigator.RefillTree(m_store.selectedCardName);
+    m_navigator.RefillTree(m_store.SelectedCardName());
     TakeSelection();
 }
 
 CardPane::SelectedRecord ReadingWindow::SelectedCard() const {
     const TreeSelection selected = SelectedItem();
-    const CardTable& cards =
-        m_store.currentLibrary == kSearchResultsLibrary ? m_store.searchResults : m_store.openTable;
+    const CardTable& cards = m_store.Library() == kSearchResultsLibrary ? m_store.SearchResults() : m_store.Cards();
     // The rows were made from the table in its order.
     if (selected.kind != TreeSelection::Kind::Card || static_cast<std::size_t>(selected.row) >= cards.Size()) {
         return {};
@@ -273,7 +272,7 @@ CardPane::SelectedRecord ReadingWindow::SelectedCard() const {
 }
 
 std::string ReadingWindow::ViewerText() const {
-    const int library = m_store.currentLibrary;
+    const int library = m_store.Library();
     const TreeSelection selected = SelectedItem();
     if (selected.kind == TreeSelection::Kind::Card) {
         const SelectedRecord card = SelectedCard();
@@ -284,8 +283,8 @@ std::string ReadingWindow::ViewerText() const {
         return library == kSearchResultsLibrary ? SearchHitText(record) : EditorText(library, record);
     }
     if (selected.kind == TreeSelection::Kind::Category && IsLibrary(library)) {
-        return CategorySummary(library, m_store.libraryStates[library].categoryName,
-                               static_cast<int>(m_store.openTable.Size()));
+        return CategorySummary(library, m_store.Remembered(library).categoryName,
+                               static_cast<int>(m_store.Cards().Size()));
     }
     return {};
 }
@@ -297,30 +296,20 @@ void ReadingWindow::ShowInViewer() {
 }
 
 void ReadingWindow::TakeSelection() {
-    // Entry mode reloads when it comes back, and finds what was chosen here.
-    m_store.flags.reloadOnPaint = true;
-    const int library = m_store.currentLibrary;
-    LibraryState& row = m_store.libraryStates[library];
-    if (IsLibrary(library)) {
-        m_store.currentCategoryName = row.categoryName;
-    }
     const TreeSelection selected = SelectedItem();
     if (selected.kind == TreeSelection::Kind::Card) {
-        const std::string name = CardItemText(selected.row);
-        m_store.selectedCardName = name;
-        row.cardName = name;
-        // The current card is what the frame's commands act on, the visit-site address above all: set at
-        // every selection, whether the viewer is open or not.
+        m_store.SelectCard(CardItemText(selected.row));
         if (const SelectedRecord card = SelectedCard(); card.table) {
-            m_store.currentCard = card.table->At(card.index);
+            static_cast<void>(card.table->At(card.index));  // read now: a damaged text is told at once
             if (const StoreError& error = card.table->ContentError()) {
                 m_navigator.NoticeOnce(m_store.Open().file, error.Message());
             }
         }
     } else {
-        m_store.selectedCardName.clear();
-        row.cardName.clear();
+        m_store.SelectCard({});
     }
+    // Entry mode reloads when it comes back, and finds what was chosen here.
+    m_store.AnnounceSelectionChanged(m_signals);
     ShowInViewer();
 }
 
@@ -330,9 +319,9 @@ void ReadingWindow::OnTabChanged(int index) {
     if (m_updating > 0) {
         return;
     }
-    m_store.flags.reloadOnPaint = true;
-    m_store.currentLibrary = index;
+    m_store.ChooseLibrary(index);
     if (index == kSearchResultsLibrary) {
+        m_store.AnnounceSelectionChanged(m_signals);
         ShowSearchTab();
         ShowInViewer();
         return;
@@ -344,8 +333,8 @@ void ReadingWindow::OnCategoryChosen(int index) {
     if (m_updating > 0 || index < 0) {
         return;
     }
-    m_store.flags.reloadOnPaint = true;
     m_navigator.OpenAt(index);
+    m_store.AnnounceOpenCategoryChanged(m_signals);
     ShowInViewer();
 }
 
@@ -361,7 +350,7 @@ void ReadingWindow::OnDoubleClicked(const QModelIndex& item) {
         return;
     }
     if (m_model->IsRoot(item)) {
-        m_store.flags.rootOpen = !m_store.flags.rootOpen;
+        m_store.SetCategoryNodeOpen(!m_store.CategoryNodeOpen());
         return;
     }
     TakeSelection();
@@ -377,8 +366,8 @@ void ReadingWindow::OnContextMenu(const QPoint& position) {
     if (SelectedItem().kind != TreeSelection::Kind::Card) {
         return;  // the category node has no menu here
     }
-    const int popup = m_store.currentLibrary == kSearchResultsLibrary ? kHitPopup
-                      : m_store.currentLibrary == kWebLibrary         ? kSitePopup
+    const int popup = m_store.Library() == kSearchResultsLibrary ? kHitPopup
+                      : m_store.Library() == kWebLibrary         ? kSitePopup
                                                                       : kCardPopup;
     m_frame.ShowContextMenu(popup, m_tree->viewport()->mapToGlobal(position));
 }
@@ -408,7 +397,7 @@ void ReadingWindow::Search() {
         for (const SearchHit& hit : dialog.Outcome().hits) {
             results.Append(hit.card);
         }
-        m_store.searchResults = std::move(results);
+        m_store.SetSearchResults(std::move(results));
         m_lastSearchText = text;
     } else {
         // Not searched: the box shows again the text whose results the list holds.
@@ -416,7 +405,7 @@ void ReadingWindow::Search() {
     }
     {
         OwnChange updating(m_updating);
-        m_model->ResetList(m_store.searchResults);
+        m_model->ResetList(m_store.SearchResults());
     }
     ShowInViewer();
 }
@@ -429,7 +418,7 @@ void ReadingWindow::SaveResults() {
     const std::filesystem::path file = m_store.CategoryFolder() / kSearchResultsFileName;
     m_store.EnsureDataFolder();
     if (StoreError error = m_store.WriteInDataFolder(
-            [&] { return SaveSearchResults(file, m_lastSearchText, m_store.searchResults); })) {
+            [&] { return SaveSearchResults(file, m_lastSearchText, m_store.SearchResults()); })) {
         m_prompter.Notice(error.Message() + "\n搜索结果没有保存。");
     }
 }
@@ -437,9 +426,9 @@ void ReadingWindow::SaveResults() {
 void ReadingWindow::Leave(Way way) {
     // The search results are a tab of reading mode only; leaving the program keeps it for a start in
     // reading mode.
-    if (m_store.currentLibrary == kSearchResultsLibrary && way != Way::Exit) {
-        m_store.currentLibrary = 0;
-        m_store.flags.reloadOnPaint = true;
+    if (m_store.Library() == kSearchResultsLibrary && way != Way::Exit) {
+        m_store.ChooseLibrary(0);
+        m_store.AnnounceSelectionChanged(m_signals);
     }
     if (way != Way::Tray && m_viewer) {
         m_viewer->Close();

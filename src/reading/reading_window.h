@@ -5,8 +5,9 @@
 
 #include "reading/edge_panel.h"
 #include "shell/category_navigator.h"
+#include "shell/store_signals.h"
 #include "store/card_store.h"
-#include "store/entry_pane.h"
+#include "entry/entry_pane.h"
 #include "store/prompter.h"
 #include "ui/card_tree_model.h"
 
@@ -63,6 +64,7 @@ public:
     std::string ViewerText() const override;
     // By its row: with cards or hits of one name, the one the user selected.
     SelectedRecord SelectedCard() const override;
+    SelectedRecord ShownCard() const override { return SelectedCard(); }
     void RefillTree() override;
 
     const std::string& LastSearchText() const { return m_lastSearchText; }
@@ -101,6 +103,8 @@ private:
     QTreeView* m_tree;
     CardTreeModel* m_model;
     int m_updating = 0;
+    // What this window changes in the store, entry mode reads again when it comes back.
+    StoreSignals* m_signals;
     CategoryNavigator m_navigator;
     std::string m_lastSearchText;
     bool m_resultsSaved = false;

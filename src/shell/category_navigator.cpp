@@ -67,10 +67,10 @@ void CategoryNavigator::Insert(int index, const std::string& name, const std::fi
 std::filesystem::path CategoryNavigator::ListCategories() {
     OwnChange updating(m_updating);
     m_categories.clear();
-    const LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
+    const LibraryState& row = m_store.Remembered(m_store.Library());
     int chosen = -1;
     std::filesystem::path chosenFile;
-    for (const CategoryInfo& info : m_store.ListCategories(m_store.currentLibrary, HeaderCheck::Check)) {
+    for (const CategoryInfo& info : m_store.ListCategories(m_store.Library(), HeaderCheck::Check)) {
         if (info.error.kind == StoreErrorKind::CannotOpen) {
             break;
         }
@@ -97,26 +97,26 @@ std::filesystem::path CategoryNavigator::ListCategories() {
 }
 
 void CategoryNavigator::UpdateRootImage() {
-    m_model.SetRootImage(m_store.openTable.Empty() ? CardTreeModel::Image::EmptyCategory
-                                                   : CardTreeModel::Image::Category);
+    m_model.SetRootImage(m_store.Cards().Empty() ? CardTreeModel::Image::EmptyCategory
+                                                 : CardTreeModel::Image::Category);
 }
 
 void CategoryNavigator::FillTree(const std::string& categoryName) {
     OwnChange updating(m_updating);
     // The names alone: the view asks for the text of the rows it draws.
-    m_model.Reset(categoryName, m_store.openTable);
+    m_model.Reset(categoryName, m_store.Cards());
     UpdateRootImage();
-    if (!m_store.openTable.Empty()) {
+    if (!m_store.Cards().Empty()) {
         m_tree.expand(m_model.RootIndex());
-        m_store.flags.rootOpen = true;
+        m_store.SetCategoryNodeOpen(true);
     }
 }
 
 std::optional<std::size_t> CategoryNavigator::RefillTree(const std::string& selectedName) {
-    FillTree(m_store.currentCategoryName);
+    FillTree(m_store.Open().storedName);
     OwnChange updating(m_updating);
-    const std::size_t index = m_store.openTable.FindFirst(selectedName);
-    if (!selectedName.empty() && index < m_store.openTable.Size()) {
+    const std::size_t index = m_store.Cards().FindFirst(selectedName);
+    if (!selectedName.empty() && index < m_store.Cards().Size()) {
         m_tree.setCurrentIndex(m_model.CardIndex(static_cast<int>(index)));
         return index;
     }
@@ -126,12 +126,13 @@ std::optional<std::size_t> CategoryNavigator::RefillTree(const std::string& sele
 
 CategoryNavigator::Loaded CategoryNavigator::LoadRemembered() {
     Loaded loaded;
-    if (!IsLibrary(m_store.currentLibrary)) {
+    const int library = m_store.Library();
+    if (!IsLibrary(library)) {
         return loaded;
     }
     // The remembered row names the category to reopen; only a file the list confirms is opened, never the
     // remembered path itself.
-    const LibraryState remembered = m_store.libraryStates[m_store.currentLibrary];
+    const LibraryState remembered = m_store.Remembered(library);
     const std::filesystem::path chosenFile = ListCategories();
     {
         OwnChange updating(m_updating);
@@ -143,10 +144,8 @@ CategoryNavigator::Loaded CategoryNavigator::LoadRemembered() {
     const bool open = loaded.categoryChosen && m_store.IsOpenAndUnchanged(chosenFile);
     if (!open) {
         m_store.CloseCategory();
+        m_store.RememberCategory(library, remembered.categoryName);
     }
-    m_store.libraryStates[m_store.currentLibrary].categoryName = remembered.categoryName;
-    LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
-
     loaded.categoryOpen = open;
     if (loaded.categoryChosen && !open) {
         const StoreError error = m_store.OpenCategoryFile(chosenFile, HeaderCheck::Check);
@@ -156,24 +155,18 @@ CategoryNavigator::Loaded CategoryNavigator::LoadRemembered() {
         }
         loaded.categoryOpen = !error;
     }
-    m_store.selectedCardName = remembered.cardName;
     if (loaded.categoryOpen) {
-        FillTree(m_store.currentCategoryName);
-        const std::size_t index = m_store.openTable.FindFirst(m_store.selectedCardName);
+        FillTree(m_store.Open().storedName);
+        const std::size_t index = m_store.Cards().FindFirst(remembered.cardName);
         OwnChange updating(m_updating);
-        if (!m_store.selectedCardName.empty() && index < m_store.openTable.Size()) {
+        if (!remembered.cardName.empty() && index < m_store.Cards().Size()) {
             m_tree.setCurrentIndex(m_model.CardIndex(static_cast<int>(index)));
-            row.cardName = m_store.selectedCardName;
             loaded.card = index;
         } else {
             m_tree.setCurrentIndex(m_model.RootIndex());
         }
     }
-    if (!loaded.card) {
-        row.cardName.clear();
-        m_store.selectedCardName.clear();
-    }
-    m_store.cardCount = static_cast<std::int32_t>(m_store.openTable.Size());
+    m_store.SelectCard(loaded.card ? remembered.cardName : std::string());
     return loaded;
 }
 
@@ -183,21 +176,19 @@ bool CategoryNavigator::OpenAt(int index) {
         m_categories.setCurrentIndex(index);
     }
     const std::filesystem::path file = FileAt(index);
-    LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
     if (StoreError error = m_store.OpenCategoryFile(file, HeaderCheck::Check)) {
         NoticeOnce(file, error.Message());
-        row.categoryName = NameAt(index);
+        m_store.RememberCategory(m_store.Library(), NameAt(index));
         OwnChange updating(m_updating);
         m_model.Clear();
         return false;
     }
-    FillTree(m_store.currentCategoryName);
+    FillTree(m_store.Open().storedName);
     {
         OwnChange updating(m_updating);
         m_tree.setCurrentIndex(m_model.RootIndex());
     }
-    row.cardName.clear();
-    m_store.selectedCardName.clear();
+    m_store.SelectCard({});
     return true;
 }
 

@@ -33,6 +33,8 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
       m_tree(Control<QTreeView>(*this, res::kDataBarTree)),
       m_model(new CardTreeModel(this)),
       m_alwaysOnTop(Control<QCheckBox>(*this, res::kDataBarAlwaysOnTop)),
+      m_settings(settings),
+      m_signals(new StoreSignals(store, this)),
       m_navigator(store, prompter, *m_categories, *m_tree, *m_model, m_updating) {
     FindControl(*this, res::kDataBarHiddenEdit)->hide();
 
@@ -61,16 +63,25 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     connect(m_tree, &QTreeView::doubleClicked, this, &DataBar::OnDoubleClicked);
     connect(m_tree, &QTreeView::customContextMenuRequested, this, &DataBar::OnContextMenu);
     connect(m_alwaysOnTop, &QCheckBox::clicked, this, [this](bool checked) {
-        m_store.flags.alwaysOnTop = checked;
+        m_settings.alwaysOnTop = checked;
         emit alwaysOnTopChanged(checked);
     });
+    // What others changed is read again at once while entry mode is on screen, otherwise when it comes back:
+    // the editor must never hold a card as it was before.
+    connect(m_signals, &StoreSignals::changed, this, [this] {
+        m_stale = true;
+        if (isVisible() || m_editor.isVisible()) {
+            CatchUp();
+        }
+    });
+    m_editor.installEventFilter(this);
 }
 
 void DataBar::InitialLoad() {
     {
         OwnChange updating(m_updating);
-        m_tabs->setCurrentIndex(IsLibrary(m_store.currentLibrary) ? m_store.currentLibrary : 1);
-        m_alwaysOnTop->setChecked(m_store.flags.alwaysOnTop);
+        m_tabs->setCurrentIndex(IsLibrary(m_store.Library()) ? m_store.Library() : 1);
+        m_alwaysOnTop->setChecked(m_settings.alwaysOnTop);
     }
     Load();
 }
@@ -138,11 +149,10 @@ EntryPane::TreeSelection DataBar::SelectedItem() const {
 }
 
 void DataBar::RefillTree() {
-    if (const std::optional<std::size_t> card = m_navigator.RefillTree(m_store.selectedCardName)) {
+    if (const std::optional<std::size_t> card = m_navigator.RefillTree(m_store.SelectedCardName())) {
         ShowCard(*card);
     } else {
-        m_store.selectedCardName.clear();
-        m_store.libraryStates[m_store.currentLibrary].cardName.clear();
+        m_store.SelectCard({});
         ShowSummary();
     }
     UpdateEditorMode();
@@ -154,20 +164,33 @@ CardPane::SelectedRecord DataBar::SelectedCard() const {
         return {};
     }
     // The card of that name the export has always taken: the last one.
-    const std::size_t index = m_store.openTable.FindLast(CardItemText(selected.row));
-    return index < m_store.openTable.Size() ? SelectedRecord{&m_store.openTable, index} : SelectedRecord{};
+    const CardTable& cards = m_store.Cards();
+    const std::size_t index = cards.FindLast(CardItemText(selected.row));
+    return index < cards.Size() ? SelectedRecord{&cards, index} : SelectedRecord{};
+}
+
+CardPane::SelectedRecord DataBar::ShownCard() const {
+    if (SelectedItem().kind != TreeSelection::Kind::Card || m_shownCard >= m_store.Cards().Size()) {
+        return {};
+    }
+    return {&m_store.Cards(), m_shownCard};
 }
 
 std::string DataBar::ViewerText() const {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    const int library = m_store.Library();
+    if (!IsLibrary(library)) {
         return {};
     }
     switch (SelectedItem().kind) {
         case TreeSelection::Kind::Card:
-            return quillet::EditorText(m_store.currentLibrary, m_store.currentCard);
+            // The card the editor shows, as read.
+            if (const SelectedRecord card = ShownCard(); card.table) {
+                return quillet::EditorText(library, card.table->At(card.index));
+            }
+            return {};
         case TreeSelection::Kind::Category:
-            return CategorySummary(m_store.currentLibrary, m_store.libraryStates[m_store.currentLibrary].categoryName,
-                                   static_cast<int>(m_store.openTable.Size()));
+            return CategorySummary(library, m_store.Remembered(library).categoryName,
+                                   static_cast<int>(m_store.Cards().Size()));
         case TreeSelection::Kind::None:
             break;
     }
@@ -212,14 +235,15 @@ void DataBar::SelectCardItem(int row) {
 // Loading ------------------------------------------------------------------------------------------------------
 
 void DataBar::ShowSummary() {
-    const std::string& name = m_store.libraryStates[m_store.currentLibrary].categoryName;
-    ShowNoCard(CategorySummary(m_store.currentLibrary, name, static_cast<int>(m_store.openTable.Size())));
+    const std::string& name = m_store.Remembered(m_store.Library()).categoryName;
+    ShowNoCard(CategorySummary(m_store.Library(), name, static_cast<int>(m_store.Cards().Size())));
 }
 
 void DataBar::ShowNoCard(const std::string& text) {
     m_editorHoldsCard = false;
+    m_shownCard = kNoCard;
     m_editor.SetText(text);
-    m_store.flags.cardModified = false;
+    m_store.MarkCardEdited(false);
     UpdateEditorMode();
 }
 
@@ -228,19 +252,20 @@ void DataBar::SetEditorText(const std::string& text) { ShowNoCard(text); }
 bool DataBar::EditorHoldsSelectedCard() const { return m_editorHoldsCard && CurrentCardItem().isValid(); }
 
 void DataBar::ShowCard(std::size_t index) {
-    const CardRecord& card = m_store.openTable.At(index);
-    if (const StoreError& error = m_store.openTable.ContentError()) {
+    const CardRecord& card = m_store.Cards().At(index);
+    if (const StoreError& error = m_store.Cards().ContentError()) {
         // Shown empty; the table refuses every write from now on, so the empty text never replaces the card.
         m_navigator.NoticeOnce(m_store.Open().file, error.Message());
     }
-    m_store.currentCard = card;
-    m_editor.SetText(quillet::EditorText(m_store.currentLibrary, card));
+    m_shownCard = index;
     m_editorHoldsCard = true;
-    m_store.flags.cardModified = false;
+    m_editor.SetText(quillet::EditorText(m_store.Library(), card));
+    m_store.MarkCardEdited(false);
 }
 
 void DataBar::Load() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    m_stale = false;
+    if (!IsLibrary(m_store.Library())) {
         return;
     }
     const CategoryNavigator::Loaded loaded = m_navigator.LoadRemembered();
@@ -254,7 +279,7 @@ void DataBar::Load() {
         ShowNoCard({});
     }
     UpdateEditorMode();
-    emit categoryOpened();
+    m_store.AnnounceOpenCategoryChanged(m_signals);
 }
 
 void DataBar::ReloadLibrary() { Load(); }
@@ -263,21 +288,22 @@ void DataBar::reject() {
     // Escape belongs to the window the bar sits in; the bar itself never closes.
 }
 
-void DataBar::paintEvent(QPaintEvent* event) {
-    if (m_store.flags.reloadOnPaint) {
-        ReloadFromDisk();
-    }
-    DynamicBarDialog::paintEvent(event);
+void DataBar::showEvent(QShowEvent* event) {
+    DynamicBarDialog::showEvent(event);
+    CatchUp();
 }
 
-void DataBar::ReloadFromDisk() {
-    m_store.flags.reloadOnPaint = false;
+void DataBar::CatchUp() {
+    if (!m_stale || !IsLibrary(m_store.Library())) {
+        return;
+    }
     {
         OwnChange updating(m_updating);
-        m_tabs->setCurrentIndex(m_store.currentLibrary);
-        m_alwaysOnTop->setChecked(m_store.flags.alwaysOnTop);
+        m_tabs->setCurrentIndex(m_store.Library());
+        m_alwaysOnTop->setChecked(m_settings.alwaysOnTop);
     }
     Load();
+    emit libraryChanged();
 }
 
 // The user's actions -------------------------------------------------------------------------------------------
@@ -293,7 +319,7 @@ bool DataBar::CommitCards(const CardTable& cards) {
 bool DataBar::SaveBeforeLeaving(const QModelIndex& leaving) {
     // With no category open, or on a site or a summary, the editor is read-only: there is nothing to save.
     const int row = m_model->CardRow(leaving);
-    if (!m_editor.Modified() || m_store.currentLibrary == kWebLibrary || !m_store.Open().IsOpen() || row < 0) {
+    if (!m_editor.Modified() || m_store.Library() == kWebLibrary || !m_store.Open().IsOpen() || row < 0) {
         return true;
     }
     if (!m_editorHoldsCard) {
@@ -302,8 +328,8 @@ bool DataBar::SaveBeforeLeaving(const QModelIndex& leaving) {
         return true;
     }
     const std::string name = m_model->CardName(row);
-    m_store.selectedCardName = name;
-    m_store.flags.cardModified = true;
+    m_store.SelectCard(name);
+    m_store.MarkCardEdited(true);
     if (m_prompter.AskSave(kSaveQuestion, false) != SaveAnswer::Yes) {
         // Answered No: the edit is given up, and the next move asks nothing.
         m_editor.SetModified(false);
@@ -314,7 +340,7 @@ bool DataBar::SaveBeforeLeaving(const QModelIndex& leaving) {
         // The text stays where it is: the user stays on the card and can try again or copy it away.
         return false;
     }
-    m_store.flags.cardModified = false;
+    m_store.MarkCardEdited(false);
     m_editor.SetModified(false);
     return true;
 }
@@ -330,10 +356,10 @@ void DataBar::OnTabChanged(int index) {
     }
     if (!SaveBeforeLeaving(CurrentCardItem())) {
         OwnChange updating(m_updating);
-        m_tabs->setCurrentIndex(m_store.currentLibrary);
+        m_tabs->setCurrentIndex(m_store.Library());
         return;
     }
-    m_store.currentLibrary = index;
+    m_store.ChooseLibrary(index);
     FindControl(*this, res::kDataBarHiddenEdit)->hide();
     Load();
     emit libraryChanged();
@@ -344,19 +370,18 @@ void DataBar::AddCardItemAndSelect(const std::string& name) {
     if (!m_model->HasRoot()) {
         return;
     }
-    if (m_store.flags.rootOpen) {
-        m_store.flags.rootOpen = false;
-        RenameCategoryNode(m_store.libraryStates[m_store.currentLibrary].categoryName);
+    if (m_store.CategoryNodeOpen()) {
+        m_store.SetCategoryNodeOpen(false);
+        RenameCategoryNode(m_store.Remembered(m_store.Library()).categoryName);
     }
     m_model->AppendCard(name);
     m_navigator.UpdateRootImage();
     m_tree->expand(Root());
     m_tree->setCurrentIndex(CardItem(m_model->CardCount() - 1));
-    LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
-    m_store.selectedCardName = name;
-    row.cardName = name;
-    if (!m_store.openTable.Empty() && m_store.openTable.NameAt(m_store.openTable.Size() - 1) == name) {
-        ShowCard(m_store.openTable.Size() - 1);
+    m_store.SelectCard(name);
+    const CardTable& cards = m_store.Cards();
+    if (!cards.Empty() && cards.NameAt(cards.Size() - 1) == name) {
+        ShowCard(cards.Size() - 1);
         // Ready to be copied or typed over at once.
         m_editor.selectAll();
     }
@@ -391,7 +416,7 @@ void DataBar::OpenCategoryAt(int index) {
         ShowEmptySummary();
     }
     UpdateEditorMode();
-    emit categoryOpened();
+    m_store.AnnounceOpenCategoryChanged(m_signals);
 }
 
 void DataBar::OnSelectionChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -415,11 +440,9 @@ void DataBar::OnSelectionChanged(const QModelIndex& current, const QModelIndex& 
         });
         return;
     }
-    LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
     const TreeSelection selected = SelectedItem();
     if (!current.isValid() || selected.kind != TreeSelection::Kind::Card) {
-        row.cardName.clear();
-        m_store.selectedCardName.clear();
+        m_store.SelectCard({});
         if (m_store.Open().IsOpen()) {
             ShowSummary();
         }
@@ -427,14 +450,13 @@ void DataBar::OnSelectionChanged(const QModelIndex& current, const QModelIndex& 
         return;
     }
     const std::string name = CardItemText(selected.row);
-    m_store.selectedCardName = name;
-    row.cardName = name;
-    const std::size_t index = m_store.openTable.FindFirst(name);
-    if (index < m_store.openTable.Size()) {
-        // After a No to the save question the flag stays set: the answer discarded an edit.
-        const bool declined = m_store.flags.cardModified;
+    m_store.SelectCard(name);
+    const std::size_t index = m_store.Cards().FindFirst(name);
+    if (index < m_store.Cards().Size()) {
+        // After a No to the save question the mark stays: the answer discarded an edit.
+        const bool declined = m_store.CardEdited();
         ShowCard(index);
-        m_store.flags.cardModified = declined;
+        m_store.MarkCardEdited(declined);
     }
     UpdateEditorMode();
 }
@@ -444,7 +466,7 @@ void DataBar::OnDoubleClicked(const QModelIndex& item) {
         return;
     }
     if (m_model->IsRoot(item)) {
-        m_store.flags.rootOpen = !m_store.flags.rootOpen;
+        m_store.SetCategoryNodeOpen(!m_store.CategoryNodeOpen());
         return;
     }
     // The menu's rename, on the card that was double-clicked: the same name check, by its place in the tree.
@@ -453,11 +475,11 @@ void DataBar::OnDoubleClicked(const QModelIndex& item) {
 
 void DataBar::UpdateEditorMode() {
     // Text can be typed only where it can be saved: into a card of a text library that was read whole.
-    const bool editable = m_store.Open().IsOpen() && m_store.currentLibrary != kWebLibrary &&
+    const bool editable = m_store.Open().IsOpen() && m_store.Library() != kWebLibrary &&
                           CurrentCardItem().isValid() && m_editorHoldsCard;
     m_editor.setReadOnly(!editable);
     m_editor.setToolTip(editable ? QString()
-                        : m_store.currentLibrary == kWebLibrary
+                        : m_store.Library() == kWebLibrary
                             ? QStringLiteral("站点只能在这里阅读；要修改站点，请双击它或者使用“修改卡片”命令")
                             : QStringLiteral("只有选中一张卡片时才能编辑内容"));
     QPalette palette = m_editor.palette();
@@ -466,7 +488,7 @@ void DataBar::UpdateEditorMode() {
     m_editor.setPalette(palette);
 }
 
-void DataBar::ShowEmptySummary() { ShowNoCard(CategorySummary(m_store.currentLibrary, {}, 0)); }
+void DataBar::ShowEmptySummary() { ShowNoCard(CategorySummary(m_store.Library(), {}, 0)); }
 
 void DataBar::OnContextMenu(const QPoint& position) {
     if (const QModelIndex hit = m_tree->indexAt(position); hit.isValid()) {
@@ -474,12 +496,15 @@ void DataBar::OnContextMenu(const QPoint& position) {
     }
     const TreeSelection selected = SelectedItem();
     const Popup popup = selected.kind == TreeSelection::Kind::Category ? Popup::Category
-                        : m_store.currentLibrary == kWebLibrary        ? Popup::Site
+                        : m_store.Library() == kWebLibrary        ? Popup::Site
                                                                        : Popup::Card;
     emit contextMenuRequested(popup, m_tree->viewport()->mapToGlobal(position));
 }
 
 bool DataBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_editor && event->type() == QEvent::Show) {
+        CatchUp();
+    }
     if (watched == m_tree && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && m_tree->currentIndex().isValid()) {
         emit deleteKeyPressed();

@@ -3,8 +3,9 @@
 #include "shell/category_navigator.h"
 #include "shell/quillet_view.h"
 #include "shell/settings_file.h"
+#include "shell/store_signals.h"
 #include "store/card_store.h"
-#include "store/entry_pane.h"
+#include "entry/entry_pane.h"
 #include "store/prompter.h"
 #include "ui/card_tree_model.h"
 #include "ui/dynamic_dialog.h"
@@ -46,6 +47,7 @@ public:
     std::string CardItemText(int row) const override;
     std::string ViewerText() const override;
     SelectedRecord SelectedCard() const override;
+    SelectedRecord ShownCard() const override;
     void RefillTree() override;
     void ResetTree(const std::string& categoryName) override;
     void ClearTree() override;
@@ -70,8 +72,6 @@ public:
     // A card just added at the end of the open table: appended to the tree, selected and shown with its text
     // selected, without reloading anything.
     void AddCardItemAndSelect(const std::string& name);
-    // Shows the store's current library and reads it again from disk: other windows wrote its files.
-    void ReloadFromDisk();
     // Opens the category at that list index as choosing it does, without the save question.
     void OpenCategoryAt(int index);
     // Choosing a category from elsewhere (a capture window): the save question for a changed card first, as
@@ -89,20 +89,20 @@ signals:
     // A command of the main frame, asked for by a gesture in the bar (a double click renames).
     void commandRequested(int id);
     void libraryChanged();
-    // Another category is open now (or none, after a failed open or a deletion).
-    void categoryOpened();
     // The Delete key in the tree, with an item selected: the card operations delete it.
     void deleteKeyPressed();
     void contextMenuRequested(Popup popup, QPoint globalPosition);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QModelIndex Root() const;
     QModelIndex CardItem(int row) const;
     void Load();
+    // Reads everything again when others changed it since: the store's library, its categories, the card.
+    void CatchUp();
     void ShowSummary();
     void ShowCard(std::size_t index);
     // Anything but a card of the open table: the editor is read-only until a card is shown again.
@@ -133,11 +133,18 @@ private:
     QTreeView* m_tree;
     CardTreeModel* m_model;
     QCheckBox* m_alwaysOnTop;
+    AppSettings& m_settings;
+    StoreSignals* m_signals;
     CategoryNavigator m_navigator;
     // Set while the pane changes its own controls, so their signals are not taken for the user's.
     int m_updating = 0;
     // The editor shows the selected card as read from the open table, so its text may be saved into that card.
     bool m_editorHoldsCard = false;
+    // Which card of the open table the editor shows.
+    static constexpr std::size_t kNoCard = static_cast<std::size_t>(-1);
+    std::size_t m_shownCard = kNoCard;
+    // Others changed the store while the bar was not seen.
+    bool m_stale = false;
 };
 
 }  // namespace quillet

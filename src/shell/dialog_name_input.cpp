@@ -5,15 +5,22 @@
 
 namespace quillet {
 
-bool DialogNameInput::AskName(const std::string& title, const std::string& initialText, const std::string& caption) {
-    NameInputDialog dialog(m_store, QString::fromStdString(title), QString::fromStdString(initialText),
+std::optional<std::string> DialogNameInput::AskName(const std::string& title, const std::string& initialText,
+                                                    const std::string& caption) {
+    NameInputDialog dialog(QString::fromStdString(title), QString::fromStdString(initialText),
                            QString::fromStdString(caption), m_owner);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Name();
 }
 
-bool DialogNameInput::AskSite() {
-    SiteInputDialog dialog(m_store, m_owner);
-    return dialog.exec() == QDialog::Accepted;
+std::optional<CardRecord> DialogNameInput::AskSite(const CardRecord& site) {
+    SiteInputDialog dialog(site, m_owner);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Site();
 }
 
 }  // namespace quillet

@@ -115,7 +115,7 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
       m_prompter(prompter),
       m_settings(settings),
       m_view(new CQuilletView(this)),
-      m_input(store, this),
+      m_input(this),
       m_dataBar(new DataBar(store, prompter, m_input, *m_view, settings)),
       m_dockingBar(
           new DynamicBar(QStringLiteral("资料收集"), *this, QSize(200, 180), true, res::kDataBarId, m_dataBar)),
@@ -126,7 +126,6 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
     setWindowTitle(QStringLiteral("青榆资料夹－录入模式"));
     setWindowIcon(QIcon(QStringLiteral(":/images/quillet.svg")));
     setCentralWidget(m_view);
-    m_view->SetText(store.currentCard.content);
     m_chooseSaveFile = [this] {
         const QString storedFilter = QStringLiteral("文本文件，原格式的 GBK 编码(*.txt)");
         QFileDialog dialog(
@@ -157,7 +156,7 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
             break;
     }
     ApplyAlwaysOnTop();
-    m_dockingBar->setVisible(store.flags.dataBarVisible);
+    m_dockingBar->setVisible(settings.dataBarVisible);
     ConnectCommands();
     connect(m_dockingBar, &CSizingBar::tipOfTheDayRequested, this, &CMainFrame::tipOfTheDayRequested);
     connect(m_dataBar, &DataBar::alwaysOnTopChanged, this, [this] {
@@ -165,6 +164,7 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
         UpdateCommands();
     });
     connect(m_dataBar, &DataBar::libraryChanged, this, &CMainFrame::UpdateCommands);
+    connect(new StoreSignals(store, this), &StoreSignals::changed, this, &CMainFrame::UpdateCommands);
     connect(m_dataBar, &DataBar::deleteKeyPressed, this, [this] {
         m_operations.DeleteWithKey();
         UpdateCommands();
@@ -192,7 +192,7 @@ void CMainFrame::RestoreDataBarSize() {
     const Qt::DockWidgetArea area = dockWidgetArea(m_dockingBar);
     if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
         // The first time, wide enough for the four library tabs side by side.
-        const int width = m_store.flags.noSavedState ? std::max(m_savedBarSize.width(), m_dataBar->PreferredWidth())
+        const int width = m_settings.noSavedState ? std::max(m_savedBarSize.width(), m_dataBar->PreferredWidth())
                                                      : m_savedBarSize.width();
         resizeDocks({m_dockingBar}, {width + frame.width()}, Qt::Horizontal);
     } else {
@@ -386,12 +386,12 @@ void CMainFrame::ConnectCommands() {
 }
 
 void CMainFrame::UpdateCommands() {
-    const CommandContext context{m_store.flags.dataBarVisible, m_store.currentLibrary, m_provided};
+    const CommandContext context{m_settings.dataBarVisible, m_store.Library(), m_provided};
     for (const auto& [id, action] : m_commands) {
         action->setEnabled(IsEnabled(id, context));
     }
-    Command(res::kCmdToggleDataBar)->setChecked(!m_store.flags.dataBarVisible);
-    Command(res::kCmdAlwaysOnTop)->setChecked(m_store.flags.alwaysOnTop);
+    Command(res::kCmdToggleDataBar)->setChecked(!m_settings.dataBarVisible);
+    Command(res::kCmdAlwaysOnTop)->setChecked(m_settings.alwaysOnTop);
     Command(res::kCmdUndoDelete)->setEnabled(m_operations.CanUndoDelete());
 }
 
@@ -413,15 +413,15 @@ void CMainFrame::Provide(int id, std::function<void()> handler) {
 }
 
 void CMainFrame::ToggleDataBar() {
-    m_store.flags.dataBarVisible = !m_store.flags.dataBarVisible;
-    m_dockingBar->setVisible(m_store.flags.dataBarVisible);
+    m_settings.dataBarVisible = !m_settings.dataBarVisible;
+    m_dockingBar->setVisible(m_settings.dataBarVisible);
     UpdateCommands();
 }
 
 void CMainFrame::ToggleAlwaysOnTop() {
-    m_store.flags.alwaysOnTop = !m_store.flags.alwaysOnTop;
+    m_settings.alwaysOnTop = !m_settings.alwaysOnTop;
     ApplyAlwaysOnTop();
-    m_dataBar->SetAlwaysOnTopBox(m_store.flags.alwaysOnTop);
+    m_dataBar->SetAlwaysOnTopBox(m_settings.alwaysOnTop);
     UpdateCommands();
 }
 
@@ -429,7 +429,7 @@ void CMainFrame::ApplyAlwaysOnTop() {
     const bool visible = isVisible();
     // Changing the flag makes a new native window; the keyboard focus is put back where it was.
     QPointer<QWidget> focused = QApplication::focusWidget();
-    setWindowFlag(Qt::WindowStaysOnTopHint, m_store.flags.alwaysOnTop);
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_settings.alwaysOnTop);
     if (visible) {
         show();
         activateWindow();
@@ -443,22 +443,17 @@ void CMainFrame::SaveCardAsText() {
     const CardPane& pane = PaneInUse();
     const CardPane::TreeSelection selected = pane.SelectedItem();
     const CardPane::SelectedRecord card = pane.SelectedCard();
-    const bool searchResults = m_store.currentLibrary == kSearchResultsLibrary;
-    if (!card.table || !(IsLibrary(m_store.currentLibrary) || searchResults)) {
+    const int library = m_store.Library();
+    if (!card.table || !(IsLibrary(library) || library == kSearchResultsLibrary)) {
         return;
     }
-    LibraryState& row = m_store.libraryStates[m_store.currentLibrary];
-    const std::string name = pane.CardItemText(selected.row);
-    m_store.selectedCardName = name;
-    row.cardName = name;
-    m_store.currentCategoryName = row.categoryName;
+    m_store.SelectCard(pane.CardItemText(selected.row));
     const CardRecord& chosen = card.table->At(card.index);
     if (const StoreError& error = card.table->ContentError()) {
         m_prompter.Notice(error.Message());
         return;
     }
-    m_store.currentCard = chosen;
-    const std::string text = ExportText(m_store.currentLibrary, chosen);
+    const std::string text = ExportText(library, chosen);
     const TextFileChoice choice = m_chooseSaveFile();
     if (choice.file.isEmpty()) {
         return;
@@ -484,7 +479,10 @@ void CMainFrame::OpenAddressOrSaySo(const QString& address) {
     }
 }
 
-void CMainFrame::VisitSite() { OpenAddressOrSaySo(ToScreenText(m_store.currentCard.address)); }
+void CMainFrame::VisitSite() {
+    const CardPane::SelectedRecord site = PaneInUse().ShownCard();
+    OpenAddressOrSaySo(site.table ? ToScreenText(site.table->At(site.index).address) : QString());
+}
 
 void CMainFrame::OpenHelp() {
     const std::filesystem::path help = m_store.ProgramFolder() / "Quillet.html";

@@ -11,7 +11,7 @@
 #include "shell/dialog_name_input.h"
 #include "shell/quillet_doc.h"
 #include "shell/quillet_view.h"
-#include "store/card_operations.h"
+#include "entry/card_operations.h"
 
 class QAction;
 class QMenu;
@@ -73,8 +73,9 @@ public:
     QTextBrowser* HelpWindow() const { return m_helpWindow; }
     // The command line that opens addresses and the help page ($BROWSER, else xdg-open).
     void SetBrowserCommandLine(const QString& commandLine) { m_browserCommandLine = commandLine; }
-    // What opens a capture window for (library, category index); without one nothing opens.
-    void SetCaptureOpener(std::function<bool(int, int)> opener) { m_capture.opener = std::move(opener); }
+    // What opens the capture windows (the tray's); without one nothing opens.
+    void UseCaptureOpener(CaptureOpener* opener) { m_capture.target = opener; }
+    const CaptureOpener& Capture() const { return m_capture; }
 
     void Print();
     void PrintPreview();
@@ -104,12 +105,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class CaptureWindows final : public CaptureOpener {
+    class CaptureForwarder final : public CaptureOpener {
     public:
+        bool IsOpen() const override { return target && target->IsOpen(); }
         bool OpenCaptureWindow(int library, int categoryIndex) override {
-            return opener && opener(library, categoryIndex);
+            return target && target->OpenCaptureWindow(library, categoryIndex);
         }
-        std::function<bool(int, int)> opener;
+        CaptureOpener* target = nullptr;
     };
 
     QAction* CreateCommand(int id, const QString& text);
@@ -127,7 +129,7 @@ private:
     DialogNameInput m_input;
     DataBar* m_dataBar;
     DynamicBar* m_dockingBar;
-    CaptureWindows m_capture;
+    CaptureForwarder m_capture;
     CardOperations m_operations;
     CQuilletDoc m_doc;
     QToolBar* m_toolBar = nullptr;

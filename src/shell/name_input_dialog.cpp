@@ -10,9 +10,8 @@
 
 namespace quillet {
 
-NameInputDialog::NameInputDialog(CardStore& store, const QString& title, const QString& text, const QString& caption,
-                                 QWidget* parent)
-    : QDialog(parent), m_store(store) {
+NameInputDialog::NameInputDialog(const QString& title, const QString& text, const QString& caption, QWidget* parent)
+    : QDialog(parent) {
     BuildDialog(*this, *res::FindDialogTemplate(res::kNameInputDialog));
     setWindowTitle(title);
     Control<QGroupBox>(*this, res::kNameGroup)->setTitle(caption);
@@ -26,7 +25,7 @@ void NameInputDialog::accept() {
     if (text.isEmpty() || text == QStringLiteral(" ")) {
         return;
     }
-    m_store.currentCard.name = FromScreenText(text);
+    m_name = FromScreenText(text);
     QDialog::accept();
 }
 

@@ -2,24 +2,25 @@
 
 #include <QDialog>
 
-#include "store/card_store.h"
+#include <string>
 
 namespace quillet {
 
 // Asks for one name. OK with an empty text or a single blank does nothing; otherwise the text, blanks and
-// all, becomes the current card name.
+// all, is the answer.
 class NameInputDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NameInputDialog)
 
 public:
-    NameInputDialog(CardStore& store, const QString& title, const QString& text, const QString& caption,
-                    QWidget* parent = nullptr);
+    NameInputDialog(const QString& title, const QString& text, const QString& caption, QWidget* parent = nullptr);
 
     void accept() override;
+    // The name accepted, as stored text.
+    const std::string& Name() const { return m_name; }
 
 private:
-    CardStore& m_store;
+    std::string m_name;
 };
 
 }  // namespace quillet

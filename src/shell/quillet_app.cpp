@@ -67,9 +67,9 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     // Entry mode always starts on a real library: the search results are a tab of reading mode only, which
     // gets them back when the program starts in it.
     const bool startInReadingMode = m_settings.startMode == 1;
-    const bool searchTabRemembered = m_store.currentLibrary == kSearchResultsLibrary;
+    const bool searchTabRemembered = m_store.Library() == kSearchResultsLibrary;
     if (searchTabRemembered) {
-        m_store.currentLibrary = 0;
+        m_store.ChooseLibrary(0);
     }
 
     m_frame = std::make_unique<CMainFrame>(m_store, m_prompter, m_settings);
@@ -85,7 +85,7 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
         m_frame->setGeometry(DefaultFrameRect(screen->availableGeometry()));
     }
     if (searchTabRemembered && startInReadingMode) {
-        m_store.currentLibrary = kSearchResultsLibrary;
+        m_store.ChooseLibrary(kSearchResultsLibrary);
     }
     // Starting in reading mode, the window is first shown when the user leaves that mode for entry mode.
     if (!startInReadingMode) {
@@ -151,8 +151,8 @@ void CQuilletApp::OfferSetAsideFiles() {
 void CQuilletApp::ExitInstance() {
     // A settings file that cannot be written costs only the window state of this run.
     SaveSettingsFile(SettingsFile(), m_settings, m_store);
-    m_store.openTable.Clear();
-    m_store.searchResults.Clear();
+    m_store.CloseCategory();
+    m_store.SetSearchResults({});
     m_frame.reset();
 }
 

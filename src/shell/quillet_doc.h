@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/card_operations.h"
+#include "entry/card_operations.h"
 
 namespace quillet {
 

@@ -22,25 +22,26 @@ struct SettingsRecord {
 
 SettingsRecord Capture(const AppSettings& settings, const CardStore& store) {
     return {settings,
-            store.flags.alwaysOnTop ? 1 : 0,
-            store.currentLibrary,
-            store.currentCategoryPath,
-            store.flags.dataBarVisible ? 1 : 0,
+            settings.alwaysOnTop ? 1 : 0,
+            store.Library(),
+            store.Remembered(store.Library()).categoryPath,
+            settings.dataBarVisible ? 1 : 0,
             settings.maximizeAtStart ? 1 : 0,
-            store.libraryStates};
+            store.RememberedRows()};
 }
 
 void Apply(const SettingsRecord& record, AppSettings& settings, CardStore& store) {
+    const bool noSavedState = settings.noSavedState;
     settings = record.app;
+    settings.noSavedState = noSavedState;
     settings.maximizeAtStart = record.maximize != 0;
-    store.flags.alwaysOnTop = record.alwaysOnTop != 0;
-    store.flags.dataBarVisible = record.dataBarVisible != 0;
+    settings.alwaysOnTop = record.alwaysOnTop != 0;
+    settings.dataBarVisible = record.dataBarVisible != 0;
     // A library index from a damaged file must not reach code that indexes by it.
-    if (record.library >= 0 && record.library <= kSearchResultsLibrary) {
-        store.currentLibrary = record.library;
-    }
-    store.currentCategoryPath = record.categoryPath;
-    store.libraryStates = record.rows;
+    store.ChooseLibrary(record.library);
+    // The open category's path is the current library's row's: only a file the library's list confirms is ever
+    // opened, never a path from the file.
+    store.SetRememberedRows(record.rows);
 }
 
 template <class Field>
@@ -94,10 +95,10 @@ StoreError ReadSettings(ByteSource& source, const std::filesystem::path& file, A
 bool LoadSettingsFile(const std::filesystem::path& file, AppSettings& settings, CardStore& store) {
     FileSource source;
     if (source.Open(file)) {
-        store.flags.noSavedState = true;
+        settings.noSavedState = true;
         return false;
     }
-    store.flags.noSavedState = false;
+    settings.noSavedState = false;
     ReadSettings(source, file, settings, store);
     return true;
 }

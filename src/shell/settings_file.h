@@ -21,8 +21,8 @@ struct WindowPlace {
     bool operator==(const WindowPlace&) const = default;
 };
 
-// The start options and the window state of the last run. The rest of the settings file (current library,
-// category path, flags, remembered rows) is the card store's shared state.
+// The start options and the window state of the last run. The rest of the settings file (current library, the
+// open category's path, the remembered rows) is the card store's.
 struct AppSettings {
     std::int32_t startMode = 0;  // 0 entry mode, 1 reading mode, 2 hidden in the tray
     bool maximizeAtStart = false;
@@ -32,6 +32,10 @@ struct AppSettings {
     WindowPlace cardCapture{200, 100, 100, 200};
     std::int32_t dataBarWidth = 190;
     std::int32_t dataBarHeight = 314;
+    bool alwaysOnTop = false;  // the entry-mode window above all others
+    bool dataBarVisible = true;
+    // Not in the file: there was no settings file to read at the start of this run.
+    bool noSavedState = true;
 
     bool operator==(const AppSettings&) const = default;
 };

@@ -9,23 +9,18 @@
 #include "ui/screen_text.h"
 
 namespace quillet {
-namespace {
-
-
-}  // namespace
-
-SiteInputDialog::SiteInputDialog(CardStore& store, QWidget* parent) : QDialog(parent), m_store(store) {
+SiteInputDialog::SiteInputDialog(const CardRecord& site, QWidget* parent) : QDialog(parent), m_site(site) {
     BuildDialog(*this, *res::FindDialogTemplate(res::kSiteInputDialog));
-    Control<QLineEdit>(*this, res::kSiteNameEdit)->setText(ToScreenText(store.currentCard.name));
-    Control<QLineEdit>(*this, res::kSiteAddressEdit)->setText(ToScreenText(store.currentCard.address));
-    Control<QPlainTextEdit>(*this, res::kSiteDescriptionEdit)->setPlainText(ToScreenText(store.currentCard.content));
+    Control<QLineEdit>(*this, res::kSiteNameEdit)->setText(ToScreenText(site.name));
+    Control<QLineEdit>(*this, res::kSiteAddressEdit)->setText(ToScreenText(site.address));
+    Control<QPlainTextEdit>(*this, res::kSiteDescriptionEdit)->setPlainText(ToScreenText(site.content));
     Control<QLineEdit>(*this, res::kSiteNameEdit)->setFocus();
 }
 
 void SiteInputDialog::accept() {
-    m_store.currentCard.name = FromScreenText(Control<QLineEdit>(*this, res::kSiteNameEdit)->text());
-    m_store.currentCard.address = FromScreenText(Control<QLineEdit>(*this, res::kSiteAddressEdit)->text());
-    m_store.currentCard.content = FromScreenText(Control<QPlainTextEdit>(*this, res::kSiteDescriptionEdit)->toPlainText());
+    m_site.name = FromScreenText(Control<QLineEdit>(*this, res::kSiteNameEdit)->text());
+    m_site.address = FromScreenText(Control<QLineEdit>(*this, res::kSiteAddressEdit)->text());
+    m_site.content = FromScreenText(Control<QPlainTextEdit>(*this, res::kSiteDescriptionEdit)->toPlainText());
     QDialog::accept();
 }
 

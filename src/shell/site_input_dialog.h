@@ -2,23 +2,25 @@
 
 #include <QDialog>
 
-#include "store/card_store.h"
+#include "store/card_record.h"
 
 namespace quillet {
 
-// Asks for a site's name, address and description, starting from the current card fields; OK takes all
-// three as typed, empty ones too.
+// Asks for a site's name, address and description, starting from a site; OK takes all three as typed, empty
+// ones too.
 class SiteInputDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SiteInputDialog)
 
 public:
-    explicit SiteInputDialog(CardStore& store, QWidget* parent = nullptr);
+    explicit SiteInputDialog(const CardRecord& site, QWidget* parent = nullptr);
 
     void accept() override;
+    // The site accepted, as stored text.
+    const CardRecord& Site() const { return m_site; }
 
 private:
-    CardStore& m_store;
+    CardRecord m_site;
 };
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "atomic_file.h"
@@ -13,13 +14,6 @@ CardStore::CardStore(std::filesystem::path programFolder) : m_programFolder(std:
 std::filesystem::path CardStore::CategoryFolder() const { return DataFolderOf(m_programFolder); }
 
 void CardStore::EnsureDataFolder() const { CreateFolder(CategoryFolder()); }
-
-std::optional<std::string> CardStore::CategoryPattern(int library) const {
-    if (!IsLibrary(library)) {
-        return std::nullopt;
-    }
-    return (CategoryFolder() / kLibraries[library].filePrefix).string() + "*";
-}
 
 std::optional<std::filesystem::path> CardStore::CategoryFileName(int library, int number) const {
     if (!IsLibrary(library) || number < 1) {
@@ -42,13 +36,13 @@ std::vector<CategoryInfo> CardStore::ListCategories(int library, HeaderCheck che
     return ReadCategoryList(CategoryFolder(), library, check);
 }
 
-CategoryNameCheck CardStore::CheckCategoryName(const std::string& candidate, StoreError* readError) const {
+CategoryNameCheck CardStore::CheckCategoryName(int library, const std::string& candidate, StoreError* readError) const {
     StoreError error;
-    if (!IsLibrary(currentLibrary)) {
+    if (!IsLibrary(library)) {
         error = StoreError{StoreErrorKind::Refused, {}, "资料库编号无效"};
     }
     const std::vector<std::filesystem::path> files =
-        error ? std::vector<std::filesystem::path>{} : CategoryFiles(CategoryFolder(), currentLibrary, &error);
+        error ? std::vector<std::filesystem::path>{} : CategoryFiles(CategoryFolder(), library, &error);
     // Reads into locals: a name check leaves the current category name and the card count alone.
     for (const std::filesystem::path& file : files) {
         std::string name;
@@ -70,10 +64,6 @@ CategoryNameCheck CardStore::CheckCategoryName(const std::string& candidate, Sto
     return CategoryNameCheck::Free;
 }
 
-bool CardStore::IsCategoryNameFree(const std::string& candidate) const {
-    return CheckCategoryName(candidate) == CategoryNameCheck::Free;
-}
-
 CardNameCheck CardStore::CheckCardName(const std::string& candidate, StoreError* readError) {
     StoreError error = m_open.IsOpen() ? OpenCategoryFile(m_open.file, HeaderCheck::Skip)
                                        : StoreError{StoreErrorKind::Refused, {}, "没有打开的类别"};
@@ -83,10 +73,8 @@ CardNameCheck CardStore::CheckCardName(const std::string& candidate, StoreError*
         }
         return CardNameCheck::Unreadable;
     }
-    return openTable.FindFirst(candidate) < openTable.Size() ? CardNameCheck::Taken : CardNameCheck::Free;
+    return m_cards.FindFirst(candidate) < m_cards.Size() ? CardNameCheck::Taken : CardNameCheck::Free;
 }
-
-bool CardStore::IsCardNameFree(const std::string& candidate) { return CheckCardName(candidate) == CardNameCheck::Free; }
 
 StoreError CardStore::AcquireDataLock(std::string_view holder, DataFolderLock::Hold hold,
                                       std::chrono::milliseconds patience) {
@@ -165,65 +153,142 @@ StoreError CardStore::CheckWritable(const std::filesystem::path& file) const {
     return {};
 }
 
-StoreError CardStore::CheckOfCurrentLibrary(const std::filesystem::path& file) const {
-    if (StoreError error = CheckWritable(file)) {
-        return error;
-    }
-    if (!IsCategoryFileName(currentLibrary, file.filename().string())) {
-        return StoreError{StoreErrorKind::Refused, file, "这不是当前资料库的类别文件"};
-    }
-    return {};
-}
-
 void CardStore::BecomeOpen(OpenCategory open) {
     m_open = std::move(open);
-    currentCategoryName = m_open.storedName;
-    currentCategoryPath = m_open.file.string();
-    cardCount = static_cast<std::int32_t>(openTable.Size());
-    LibraryState& row = libraryStates[currentLibrary];
-    row.categoryName = m_open.storedName;
-    row.categoryPath = currentCategoryPath;
+    if (IsLibrary(m_library)) {
+        LibraryState& row = m_remembered[m_library];
+        row.categoryName = m_open.storedName;
+        row.categoryPath = m_open.file.string();
+    }
+}
+
+void CardStore::ChooseLibrary(int library) {
+    if (library >= 0 && library <= kSearchResultsLibrary) {
+        m_library = library;
+    }
+}
+
+const LibraryState& CardStore::Remembered(int library) const {
+    static const LibraryState kNone;
+    return library >= 0 && library <= kSearchResultsLibrary ? m_remembered[library] : kNone;
+}
+
+void CardStore::RememberCategory(int library, std::string name, std::filesystem::path file) {
+    if (library >= 0 && library <= kSearchResultsLibrary) {
+        LibraryState& row = m_remembered[library];
+        // The card remembered belongs to the category: it goes when another category is remembered.
+        if (row.categoryName != name) {
+            row.cardName.clear();
+        }
+        row.categoryName = std::move(name);
+        row.categoryPath = file.string();
+    }
+}
+
+void CardStore::RememberCard(int library, std::string cardName) {
+    if (library >= 0 && library <= kSearchResultsLibrary) {
+        m_remembered[library].cardName = std::move(cardName);
+    }
+}
+
+void CardStore::Forget(int library) {
+    if (library >= 0 && library <= kSearchResultsLibrary) {
+        m_remembered[library] = LibraryState{};
+    }
+}
+
+void CardStore::SelectCard(std::string name) {
+    RememberCard(m_library, name);
+    m_selectedCard = std::move(name);
+}
+
+StoreListener::~StoreListener() {
+    if (m_store) {
+        m_store->RemoveListener(*this);
+    }
+}
+
+CardStore::~CardStore() {
+    for (StoreListener* listener : m_listeners) {
+        listener->m_store = nullptr;
+    }
+}
+
+void CardStore::AddListener(StoreListener& listener) {
+    if (listener.m_store) {
+        listener.m_store->RemoveListener(listener);
+    }
+    listener.m_store = this;
+    m_listeners.push_back(&listener);
+}
+
+void CardStore::RemoveListener(StoreListener& listener) {
+    if (std::erase(m_listeners, &listener) > 0) {
+        listener.m_store = nullptr;
+    }
+}
+
+void CardStore::Tell(const StoreListener* from, const std::function<void(StoreListener&)>& tell) const {
+    // A listener may add or remove listeners (a window closing, say): each is told only while it listens.
+    const std::vector<StoreListener*> listeners = m_listeners;
+    for (StoreListener* listener : listeners) {
+        if (listener != from && std::ranges::find(m_listeners, listener) != m_listeners.end()) {
+            tell(*listener);
+        }
+    }
+}
+
+void CardStore::AnnounceCategoriesChanged(int library, const StoreListener* from) const {
+    Tell(from, [library](StoreListener& listener) { listener.CategoriesChanged(library); });
+}
+
+void CardStore::AnnounceOpenCategoryChanged(const StoreListener* from) const {
+    Tell(from, [](StoreListener& listener) { listener.OpenCategoryChanged(); });
+}
+
+void CardStore::AnnounceSelectionChanged(const StoreListener* from) const {
+    Tell(from, [](StoreListener& listener) { listener.SelectionChanged(); });
 }
 
 StoreError CardStore::OpenCategoryFile(const std::filesystem::path& file, HeaderCheck check) {
     const std::filesystem::path path = file;  // `file` may be our own member, which closing clears
     // Reading the open category again (the name checks do) keeps the card that is selected in it.
     const bool reopening = m_open.IsOpen() && m_open.file == path;
-    const std::string selectedCard = selectedCardName;
-    const std::string rememberedCard = IsLibrary(currentLibrary) ? libraryStates[currentLibrary].cardName : "";
+    const std::string selectedCard = m_selectedCard;
+    const std::string rememberedCard = Remembered(m_library).cardName;
     CloseCategory();
-    if (StoreError error = CheckOfCurrentLibrary(path)) {
+    if (StoreError error = CheckWritable(path)) {
         return error;
+    }
+    if (!IsLibrary(m_library) || !IsCategoryFileName(m_library, path.filename().string())) {
+        return StoreError{StoreErrorKind::Refused, path, "这不是当前资料库的类别文件"};
     }
     const OpenCategory::Stamp stamp = StampOf(path);
     std::string name;
     std::int32_t count = 0;
     // Contents stay in the file until a card is shown: a big category opens in the time its names take.
-    if (StoreError error = ReadCategoryFile(path, ReadMode::ContentsOnDemand, check, {name, count, &openTable})) {
-        openTable.Clear();
+    if (StoreError error = ReadCategoryFile(path, ReadMode::ContentsOnDemand, check, {name, count, &m_cards})) {
+        m_cards.Clear();
         return error;
     }
     BecomeOpen(OpenCategory{path, name, stamp});
     if (reopening) {
-        selectedCardName = selectedCard;
-        libraryStates[currentLibrary].cardName = rememberedCard;
+        m_selectedCard = selectedCard;
+        RememberCard(m_library, rememberedCard);
     }
     return {};
 }
 
 bool CardStore::IsOpenAndUnchanged(const std::filesystem::path& file) const {
-    return m_open.IsOpen() && m_open.file == file && !openTable.ContentError() && StampOf(file) == m_open.stamp;
+    return m_open.IsOpen() && m_open.file == file && !m_cards.ContentError() && StampOf(file) == m_open.stamp;
 }
 
 void CardStore::CloseCategory() {
     m_open = {};
-    openTable.Clear();
-    cardCount = 0;
-    currentCategoryName.clear();
-    currentCategoryPath.clear();
-    selectedCardName.clear();
-    if (IsLibrary(currentLibrary)) {
-        libraryStates[currentLibrary] = LibraryState{};
+    m_cards.Clear();
+    m_selectedCard.clear();
+    if (IsLibrary(m_library)) {
+        m_remembered[m_library] = LibraryState{};
     }
 }
 
@@ -244,22 +309,22 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
         })) {
         return error;
     }
-    if (&cards != &openTable) {
-        openTable = cards;
+    if (&cards != &m_cards) {
+        m_cards = cards;
     }
     BecomeOpen(OpenCategory{m_open.file, name, StampOf(m_open.file)});
     return {};
 }
 
 StoreError CardStore::WriteCardText(const std::string& cardName, const std::string& text) {
-    CardTable cards = openTable;
+    CardTable cards = m_cards;
     cards.ReplaceFirstNamed(cardName, [&](const CardRecord& card) { return CardRecord{card.name, text, ""}; });
     return WriteOpenCategory(m_open.storedName, cards);
 }
 
 StoreError CardStore::AppendCard(const std::filesystem::path& file, const CardRecord& card, bool& nameTaken) {
     nameTaken = false;
-    if (StoreError error = CheckOfCurrentLibrary(file)) {
+    if (StoreError error = CheckWritable(file)) {
         return error;
     }
     return WriteInDataFolder([&] {
@@ -269,8 +334,8 @@ StoreError CardStore::AppendCard(const std::filesystem::path& file, const CardRe
     });
 }
 
-StoreError CardStore::CreateCategory(const std::string& name) {
-    if (!IsLibrary(currentLibrary)) {
+StoreError CardStore::CreateCategory(int library, const std::string& name) {
+    if (!IsLibrary(library)) {
         return StoreError{StoreErrorKind::Refused, {}, "资料库编号无效"};
     }
     EnsureDataFolder();
@@ -284,7 +349,7 @@ StoreError CardStore::CreateCategory(const std::string& name) {
     error = WriteInDataFolder([&] {
         StoreError written;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            file = *NewCategoryPath(currentLibrary);
+            file = *NewCategoryPath(library);
             written = WriteFileAtomically(file, bytes.Bytes(), AtomicFileWriter::Target::New);
             if (!written || written.reason != DescribeErrno(EEXIST)) {
                 break;
@@ -295,8 +360,9 @@ StoreError CardStore::CreateCategory(const std::string& name) {
     if (error) {
         return error;
     }
+    ChooseLibrary(library);
     CloseCategory();
-    openTable = std::move(empty);
+    m_cards = std::move(empty);
     BecomeOpen(OpenCategory{file, name, StampOf(file)});
     return {};
 }
@@ -307,15 +373,10 @@ void CardStore::ForgetDeletedCategory(const std::filesystem::path& file) {
     }
 }
 
-StoreError CardStore::RenumberCategories(const std::vector<std::filesystem::path>& order, const RenumberProbe& probe) {
-    return WriteInDataFolder([&] { return RenumberCategoryFiles(CategoryFolder(), currentLibrary, order, probe); });
+StoreError CardStore::RenumberCategories(int library, const std::vector<std::filesystem::path>& order,
+                                         const RenumberProbe& probe) {
+    return WriteInDataFolder([&] { return RenumberCategoryFiles(CategoryFolder(), library, order, probe); });
 }
 
-StoreError CardStore::LoadCategory(const std::filesystem::path& file, ReadMode mode, HeaderCheck check) {
-    if (file.empty()) {
-        return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, ENOENT);
-    }
-    return ReadCategoryFile(file, mode, check, {currentCategoryName, cardCount, &openTable});
-}
 
 }  // namespace quillet

@@ -31,17 +31,6 @@ struct LibraryState {
     bool operator==(const LibraryState&) const = default;
 };
 
-// The integers the windows share as switches.
-struct SharedFlags {
-    bool cardModified = false;
-    bool reloadOnPaint = false;
-    bool rootOpen = false;
-    bool noSavedState = true;
-    bool alwaysOnTop = false;
-    bool dataBarVisible = true;
-    bool captureWindowOpen = false;
-};
-
 enum class CardNameCheck { Free, Taken, Unreadable };
 enum class CategoryNameCheck { Free, Taken, Unreadable };
 
@@ -85,14 +74,38 @@ private:
     StoreError m_error;
 };
 
-// The one shared state of the program: which library, category and card are current, the open category's
-// cards, the search results and the remembered rows. Every window works on the one instance the application
-// owns; tests make their own in a temporary folder.
+// What windows learn of a change they did not make themselves. Every method has an empty body: a listener
+// takes what it needs.
+class StoreListener {
+public:
+    StoreListener() = default;
+    StoreListener(const StoreListener&) = delete;
+    StoreListener& operator=(const StoreListener&) = delete;
+    // Stops listening: a window may go after the store it listened to, or before it.
+    virtual ~StoreListener();
+    // A library's categories changed on disk: written from another window, by a tool, or by another program.
+    virtual void CategoriesChanged(int library) { static_cast<void>(library); }
+    // Another category is open, or none, or the open one was read again.
+    virtual void OpenCategoryChanged() {}
+    // Another card (or the category node) is selected, or another library chosen.
+    virtual void SelectionChanged() {}
+
+private:
+    friend class CardStore;
+    CardStore* m_store = nullptr;
+};
+
+// The shared state of the program: which library is current, which category is open with its cards, which card
+// is selected, the search results and each library's remembered category and card. Every window works on the
+// one instance the application owns; tests make their own in a temporary folder. What can be worked out (the
+// open category's name, path and number of cards) is, never kept twice; everything changes through the
+// methods below, and windows learn of changes made by others through StoreListener.
 class CardStore final {
 public:
     explicit CardStore(std::filesystem::path programFolder = {});
     CardStore(const CardStore&) = delete;
     CardStore& operator=(const CardStore&) = delete;
+    ~CardStore();
 
     const std::filesystem::path& ProgramFolder() const { return m_programFolder; }
     void SetProgramFolder(std::filesystem::path folder) { m_programFolder = std::move(folder); }
@@ -101,19 +114,17 @@ public:
     // Failure is left to later file operations, which report it with the file's name.
     void EnsureDataFolder() const;
     // Each of these answers nothing for an index outside 0 to 3.
-    std::optional<std::string> CategoryPattern(int library) const;
     std::optional<std::filesystem::path> CategoryFileName(int library, int number) const;
     std::optional<std::filesystem::path> NewCategoryPath(int library) const;
     // Empty for an index outside 0 to 3.
     std::vector<CategoryInfo> ListCategories(int library, HeaderCheck check = HeaderCheck::Skip) const;
 
-    // No category of the current library has this name (byte for byte). A folder or file that cannot be read
-    // makes the answer "cannot tell", never "free": a duplicate must not slip through.
-    bool IsCategoryNameFree(const std::string& candidate) const;
-    CategoryNameCheck CheckCategoryName(const std::string& candidate, StoreError* readError = nullptr) const;
+    // No category of the library has this name (byte for byte). A folder or file that cannot be read makes the
+    // answer "cannot tell", never "free": a duplicate must not slip through.
+    CategoryNameCheck CheckCategoryName(int library, const std::string& candidate,
+                                        StoreError* readError = nullptr) const;
     // Reloads the open category from its file, then looks for the name. With nothing open the answer is
     // Unreadable.
-    bool IsCardNameFree(const std::string& candidate);
     CardNameCheck CheckCardName(const std::string& candidate, StoreError* readError = nullptr);
 
     // The one-writer lock of the data folder. The program holds it for its whole run, the tool for one command.
@@ -130,9 +141,23 @@ public:
     // The same for a write that outlives one call: the lock is held while the returned object lives.
     DataFolderWrite BeginWrite();
 
+    // The library shown: 0 to 3, or 4 for the search results of reading mode.
+    int Library() const { return m_library; }
+    void ChooseLibrary(int library);
+    // The category and card last open in a library (0 to 4); each library's row follows its open category and
+    // selection.
+    const LibraryState& Remembered(int library) const;
+    // Remembering another category forgets the card remembered in the old one.
+    void RememberCategory(int library, std::string name, std::filesystem::path file = {});
+    void RememberCard(int library, std::string cardName);
+    void Forget(int library);
+    const std::array<LibraryState, kLibraryCount + 1>& RememberedRows() const { return m_remembered; }
+    void SetRememberedRows(const std::array<LibraryState, kLibraryCount + 1>& rows) { m_remembered = rows; }
+
     // The open category. Opening reads the file whole into the open table; it is accepted only as a category
     // file of the current library inside the data folder. A failed open leaves nothing open.
     const OpenCategory& Open() const { return m_open; }
+    const CardTable& Cards() const { return m_cards; }
     StoreError OpenCategoryFile(const std::filesystem::path& file, HeaderCheck check);
     // This file is the open category, read whole and unchanged on disk since: reading it again would give the
     // same table.
@@ -143,51 +168,66 @@ public:
     StoreError WriteOpenCategory(const std::string& name, const CardTable& cards);
     // Writes this text into the first card of that name (the one a lookup by name shows) of the open category.
     StoreError WriteCardText(const std::string& cardName, const std::string& text);
-    // Adds a card at the end of a category of the current library, streaming over the file instead of reading
-    // it into the open table; refused like every write without the lock. `nameTaken` says a card of that name
-    // is there already and nothing was written.
+    // Adds a card at the end of a category, streaming over the file instead of reading it into the open table;
+    // refused like every write without the lock. `nameTaken` says a card of that name is there already and
+    // nothing was written.
     StoreError AppendCard(const std::filesystem::path& file, const CardRecord& card, bool& nameTaken);
-    // Creates a new, empty category of the current library under its first free number, and opens it.
-    StoreError CreateCategory(const std::string& name);
+    // Creates a new, empty category of the library under its first free number, and opens it.
+    StoreError CreateCategory(int library, const std::string& name);
     // The open category's file is gone (deleted by us): nothing may write it back.
     void ForgetDeletedCategory(const std::filesystem::path& file);
-    // New numbers 1, 2, 3, ... for the current library's categories, in the order of these files.
-    StoreError RenumberCategories(const std::vector<std::filesystem::path>& order, const RenumberProbe& probe = {});
+    // New numbers 1, 2, 3, ... for the library's categories, in the order of these files.
+    StoreError RenumberCategories(int library, const std::vector<std::filesystem::path>& order,
+                                  const RenumberProbe& probe = {});
 
-    // Reads a category into the current category name, the card count and (full mode) the open table, without
-    // opening it: a table read this way is never written back.
-    StoreError LoadCategory(const std::filesystem::path& file, ReadMode mode, HeaderCheck check);
+    // The selected card of the open category, by name (the first card of that name); empty: the category node,
+    // or nothing. Selecting also remembers it in the library's row.
+    const std::string& SelectedCardName() const { return m_selectedCard; }
+    void SelectCard(std::string name);
 
-    // Navigation state.
-    int currentLibrary = 1;
-    std::string currentCategoryName;
-    std::string currentCategoryPath;
-    std::string selectedCardName;
-    CardRecord currentCard;
-    std::int32_t cardCount = 0;
+    // The save question about the selected card's edited text is being asked, or was answered No. Cleared
+    // whenever the editor is filled anew or the card is written.
+    bool CardEdited() const { return m_cardEdited; }
+    void MarkCardEdited(bool edited) { m_cardEdited = edited; }
+    // The category node of entry mode's tree was filled and expanded.
+    bool CategoryNodeOpen() const { return m_categoryNodeOpen; }
+    void SetCategoryNodeOpen(bool open) { m_categoryNodeOpen = open; }
 
-    CardTable openTable;
-    CardTable searchResults;
-    std::array<LibraryState, kLibraryCount + 1> libraryStates;
-    SharedFlags flags;
+    // The hits of the last search of reading mode, shown there as library 4.
+    const CardTable& SearchResults() const { return m_searchResults; }
+    void SetSearchResults(CardTable results) { m_searchResults = std::move(results); }
+
+    // Tells the listeners (but `from`, which made the change) what changed. A listener listens to one store.
+    void AddListener(StoreListener& listener);
+    void RemoveListener(StoreListener& listener);
+    void AnnounceCategoriesChanged(int library, const StoreListener* from = nullptr) const;
+    void AnnounceOpenCategoryChanged(const StoreListener* from = nullptr) const;
+    void AnnounceSelectionChanged(const StoreListener* from = nullptr) const;
 
 private:
     StoreError CheckWritable(const std::filesystem::path& file) const;
-    // CheckWritable, and a file of the current library.
-    StoreError CheckOfCurrentLibrary(const std::filesystem::path& file) const;
-    // The open category is now this one; the mirrors and the library's remembered row follow it.
+    // The open category is now this one; the library's remembered row follows it.
     void BecomeOpen(OpenCategory open);
     StoreError EnsureLock();
+    void Tell(const StoreListener* from, const std::function<void(StoreListener&)>& tell) const;
     friend class DataFolderWrite;
     void EndWrite() { --m_writeDepth; }
-    int m_writeDepth = 0;
     static OpenCategory::Stamp StampOf(const std::filesystem::path& file);
 
     std::filesystem::path m_programFolder;
+    int m_library = 1;
+    std::array<LibraryState, kLibraryCount + 1> m_remembered;
     OpenCategory m_open;
+    CardTable m_cards;
+    std::string m_selectedCard;
+    bool m_cardEdited = false;
+    bool m_categoryNodeOpen = false;
+    CardTable m_searchResults;
+    std::vector<StoreListener*> m_listeners;
     DataFolderLock m_lock;
     std::string m_lockHolder = "青榆资料夹";
     DataFolderLock::Hold m_lockHold = DataFolderLock::Hold::WholeRun;
+    int m_writeDepth = 0;
 };
 
 }  // namespace quillet

@@ -144,9 +144,16 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
             }
         }
     } catch (const std::bad_alloc&) {
-        target.cardCount = static_cast<std::int32_t>(cards.Size());
-        return StoreError{StoreErrorKind::CannotRead, file,
-                          "内存不足，只读出了前 " + std::to_string(cards.Size()) + " 张卡片"};
+        try {
+            target.cardCount = static_cast<std::int32_t>(cards.Size());
+            return StoreError{StoreErrorKind::CannotRead, file,
+                              "内存不足，只读出了前 " + std::to_string(cards.Size()) + " 张卡片"};
+        } catch (const std::bad_alloc&) {
+            // Not even the message fits: what was read is given back to make room for it.
+            cards = CardTable{};
+            target.cardCount = 0;
+            return StoreError{StoreErrorKind::CannotRead, file, "内存不足，卡片没有读出"};
+        }
     }
     return {};
 }

@@ -64,6 +64,8 @@ StoreError ReadSearchResults(ByteSource& source, const std::filesystem::path& fi
             read.Append(std::move(record));
         }
     } catch (const std::bad_alloc&) {
+        // Given back first: the message needs memory too.
+        read = CardTable{};
         return damaged("内存不足，查找结果没有读出");
     }
     searchText = std::move(text);

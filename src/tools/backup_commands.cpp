@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "res/resource_ids.h"
+#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/backup_file.h"
 #include "store/card_store.h"
@@ -56,29 +57,26 @@ void BackupCommands::Export() {
 }
 
 void BackupCommands::Import() {
-    if (!m_frame.Operations().SaveQuestionBeforeModeSwitch()) {
-        return;
-    }
-    ImportDialog dialog(m_store, m_prompter, &m_frame);
-    if (m_importHook) {
-        m_importHook(dialog);
-    }
-    const bool exited = dialog.exec() == QDialog::Accepted;
-    const ImportOutcome& outcome = dialog.Outcome();
-    if (outcome.filesWritten == 0 && !(exited && outcome.end == ImportEnd::Finished)) {
-        return;
-    }
-    // The files changed behind the open table: read again before anything could be saved over them.
-    DataBar& bar = m_frame.Bar();
-    bar.ReloadLibrary();
-    if (exited && outcome.end == ImportEnd::Finished) {
+    bool finished = false;
+    // The files changed behind the open table: the panes read again before anything could be saved over them.
+    RunTool(m_frame.Operations(), m_store, [this, &finished] {
+        ImportDialog dialog(m_store, m_prompter, &m_frame);
+        if (m_importHook) {
+            m_importHook(dialog);
+        }
+        const bool exited = dialog.exec() == QDialog::Accepted;
+        const ImportOutcome& outcome = dialog.Outcome();
+        finished = exited && outcome.end == ImportEnd::Finished;
+        return outcome.filesWritten > 0 || finished;
+    });
+    if (finished) {
         // The hint stands where no card is selected, so nothing typed into it can be saved into a card.
+        DataBar& bar = m_frame.Bar();
         bar.SelectCategoryNode();
         bar.SetEditorText(ToStoredText(kImportDone));
         bar.SetEditorModified(false);
-        m_store.flags.cardModified = false;
+        m_store.MarkCardEdited(false);
     }
-    m_frame.UpdateCommands();
 }
 
 BackupCommands* InstallBackupCommands(CMainFrame& frame, CardStore& store, Prompter& prompter) {

@@ -11,6 +11,7 @@
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
+#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/card_store.h"
 #include "store/libraries.h"
@@ -128,15 +129,14 @@ void FavoritesDialog::Run() {
 
 void InstallFavoritesCommands(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     const auto run = [&frame, &store, &prompter](FavoritesDialog::Mode mode) {
-        if (store.currentLibrary != kWebLibrary || !frame.Operations().SaveQuestionBeforeModeSwitch()) {
+        if (store.Library() != kWebLibrary) {
             return;
         }
-        FavoritesDialog dialog(mode, store, prompter, &frame);
-        const bool exited = dialog.exec() == QDialog::Accepted;
-        if ((exited && dialog.Ran()) || dialog.Outcome().filesWritten > 0) {
-            frame.Bar().ReloadFromDisk();
-            frame.UpdateCommands();
-        }
+        RunTool(frame.Operations(), store, [&] {
+            FavoritesDialog dialog(mode, store, prompter, &frame);
+            const bool exited = dialog.exec() == QDialog::Accepted;
+            return (exited && dialog.Ran()) || dialog.Outcome().filesWritten > 0;
+        });
     };
     frame.Provide(res::kCmdExportFavorites, [run] { run(FavoritesDialog::Mode::Export); });
     frame.Provide(res::kCmdImportFavorites, [run] { run(FavoritesDialog::Mode::Import); });

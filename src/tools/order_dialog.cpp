@@ -8,6 +8,7 @@
 
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
+#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/card_store.h"
 #include "ui/dialog_builder.h"
@@ -16,13 +17,13 @@
 namespace quillet {
 
 OrderDialog::OrderDialog(Mode mode, CardStore& store, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_mode(mode), m_store(store), m_prompter(prompter) {
+    : QDialog(parent), m_mode(mode), m_store(store), m_prompter(prompter), m_library(store.Library()) {
     BuildDialog(*this, *res::FindDialogTemplate(res::kOrderDialog));
     m_list = Control<QListView>(*this, res::kOrderList);
     m_model = new OrderedNameModel(this);
     if (mode == Mode::Categories) {
         setWindowTitle(QStringLiteral("类别顺序整理："));
-        for (const CategoryInfo& info : store.ListCategories(store.currentLibrary, HeaderCheck::Check)) {
+        for (const CategoryInfo& info : store.ListCategories(m_library, HeaderCheck::Check)) {
             if (info.error.kind == StoreErrorKind::CannotOpen) {
                 break;  // the categories after it take no part
             }
@@ -32,8 +33,8 @@ OrderDialog::OrderDialog(Mode mode, CardStore& store, Prompter& prompter, QWidge
             }
         }
     } else {
-        for (std::size_t i = 0; i < store.openTable.Size(); ++i) {
-            m_names.emplace_back(store.openTable.NameAt(i));
+        for (std::size_t i = 0; i < store.Cards().Size(); ++i) {
+            m_names.emplace_back(store.Cards().NameAt(i));
         }
     }
     m_order.resize(m_names.size());
@@ -71,13 +72,13 @@ void OrderDialog::accept() {
     StoreError error;
     if (m_mode == Mode::Cards) {
         // The whole records move; contents still in the file are copied from there.
-        error = m_store.WriteOpenCategory(m_store.Open().storedName, m_store.openTable.Reordered(m_order));
+        error = m_store.WriteOpenCategory(m_store.Open().storedName, m_store.Cards().Reordered(m_order));
     } else {
         std::vector<std::filesystem::path> files;
         for (const std::size_t index : m_order) {
             files.push_back(m_files[index]);
         }
-        error = m_store.RenumberCategories(files);
+        error = m_store.RenumberCategories(m_library, files);
     }
     if (error) {
         m_prompter.Notice(error.Message());
@@ -89,23 +90,28 @@ void OrderDialog::accept() {
 
 void InstallOrderCommands(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     frame.Provide(res::kCmdOrderCards, [&frame, &store, &prompter] {
-        if (!IsLibrary(store.currentLibrary) || !store.Open().IsOpen() ||
-            !frame.Operations().SaveQuestionBeforeModeSwitch()) {
+        if (!IsLibrary(store.Library()) || !store.Open().IsOpen()) {
             return;
         }
-        OrderDialog dialog(OrderDialog::Mode::Cards, store, prompter, QApplication::activeWindow());
-        if (dialog.exec() == QDialog::Accepted) {
+        bool ordered = false;
+        RunTool(frame.Operations(), store, [&] {
+            OrderDialog dialog(OrderDialog::Mode::Cards, store, prompter, QApplication::activeWindow());
+            ordered = dialog.exec() == QDialog::Accepted;
+            return ordered;
+        });
+        // The pane in use keeps its selected card in the new order (the reading window is told nothing else).
+        if (ordered) {
             frame.PaneInUse().RefillTree();
         }
     });
     frame.Provide(res::kCmdOrderCategories, [&frame, &store, &prompter] {
-        if (!IsLibrary(store.currentLibrary) || !frame.Operations().SaveQuestionBeforeModeSwitch()) {
+        if (!IsLibrary(store.Library())) {
             return;
         }
-        OrderDialog dialog(OrderDialog::Mode::Categories, store, prompter, &frame);
-        if (dialog.exec() == QDialog::Accepted) {
-            frame.Bar().ReloadLibrary();
-        }
+        RunTool(frame.Operations(), store, [&] {
+            OrderDialog dialog(OrderDialog::Mode::Categories, store, prompter, &frame);
+            return dialog.exec() == QDialog::Accepted;
+        });
     });
 }
 

@@ -38,6 +38,7 @@ private:
     Mode m_mode;
     CardStore& m_store;
     Prompter& m_prompter;
+    int m_library;
     QListView* m_list;
     OrderedNameModel* m_model;
     std::vector<std::string> m_names;            // stored text, in the order read

@@ -9,6 +9,7 @@
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
+#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/libraries.h"
 #include "ui/checked_name_model.h"
@@ -68,7 +69,7 @@ OrganizeDialog::OrganizeDialog(CardStore& store, Prompter& prompter, QWidget* pa
         connect(Control<QPushButton>(*this, id), &QPushButton::clicked, action.first, action.second);
     }
 
-    const int library = IsLibrary(store.currentLibrary) ? store.currentLibrary : 0;
+    const int library = IsLibrary(store.Library()) ? store.Library() : 0;
     ShowLibrary(library);
     connect(m_tabs, &QTabBar::currentChanged, this, &OrganizeDialog::ShowLibrary);
     connect(m_categories, &QComboBox::activated, this, &OrganizeDialog::OnCategoryChosen);
@@ -208,16 +209,12 @@ void OrganizeDialog::reject() {
 
 void InstallOrganizeTool(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     frame.Provide(res::kCmdOrganize, [&frame, &store, &prompter] {
-        if (!frame.Operations().SaveQuestionBeforeModeSwitch()) {
-            return;
-        }
-        {
+        // The tool writes category files and changes the open one: the panes read everything again.
+        RunTool(frame.Operations(), store, [&store, &prompter, &frame] {
             OrganizeDialog dialog(store, prompter, &frame);
             dialog.exec();
-        }
-        // The tool wrote category files and changed the open one: the bar reads everything again.
-        frame.Bar().ReloadFromDisk();
-        frame.UpdateCommands();
+            return true;
+        });
     });
 }
 

@@ -51,8 +51,8 @@ StoreError OrganizeSession::ChooseLibrary(int library) {
         return StoreError{StoreErrorKind::Refused, {}, "资料库编号无效"};
     }
     m_library = library;
-    m_store.currentLibrary = library;
-    const std::string remembered = m_store.libraryStates[library].categoryName;
+    m_store.ChooseLibrary(library);
+    const std::string remembered = m_store.Remembered(library).categoryName;
     m_categories.clear();
     m_chosen = -1;
     for (const CategoryInfo& info : m_store.ListCategories(library, HeaderCheck::Check)) {
@@ -74,7 +74,7 @@ StoreError OrganizeSession::ChooseLibrary(int library) {
     }
     if (m_chosen < 0) {
         m_store.CloseCategory();
-        m_store.libraryStates[library].categoryName = remembered;
+        m_store.RememberCategory(library, remembered);
         return {};
     }
     return ChooseCategory(m_chosen);
@@ -92,10 +92,7 @@ StoreError OrganizeSession::ChooseCategory(int index) {
     StoreError error = m_store.OpenCategoryFile(category.file, HeaderCheck::Check);
     if (error) {
         // Nothing is open, so nothing can be written back from the part that was read; the choice is kept.
-        LibraryState& row = m_store.libraryStates[m_library];
-        row.categoryName = category.name;
-        row.categoryPath = category.file.string();
-        m_store.currentCategoryName = category.name;
+        m_store.RememberCategory(m_library, category.name, category.file);
     }
     return error;
 }
@@ -185,18 +182,18 @@ bool OrganizeSession::Clear() {
 }
 
 void OrganizeSession::Reopen(int library, const std::string& categoryName) {
-    m_store.libraryStates[library].categoryName = categoryName;
+    m_store.RememberCategory(library, categoryName);
     ChooseLibrary(library);
 }
 
 StoreError OrganizeSession::PutBack() {
     const int library = m_library;
     const std::string chosenName = m_chosen >= 0 ? m_categories[static_cast<std::size_t>(m_chosen)].name
-                                                 : m_store.libraryStates[library].categoryName;
+                                                 : m_store.Remembered(library).categoryName;
     StoreError firstError;
     std::vector<std::size_t> putBack;
     for (const CutOrigin& origin : m_clipboard.CutOrigins()) {
-        m_store.currentLibrary = origin.library;
+        m_store.ChooseLibrary(origin.library);
         std::optional<std::filesystem::path> file;
         for (const CategoryInfo& info : m_store.ListCategories(origin.library, HeaderCheck::Check)) {
             if (!info.error && info.name == origin.categoryName) {
@@ -205,8 +202,8 @@ StoreError OrganizeSession::PutBack() {
             }
         }
         StoreError error =
-            file ? m_store.OpenCategoryFile(*file, HeaderCheck::Check) : m_store.CreateCategory(origin.categoryName);
-        const CardTable& before = m_store.openTable;
+            file ? m_store.OpenCategoryFile(*file, HeaderCheck::Check) : m_store.CreateCategory(origin.library, origin.categoryName);
+        const CardTable& before = m_store.Cards();
         // Nobody changed the category since the cut: the cards go back to their places, else to its end.
         const bool unchanged = m_clipboard.LeftBehind(origin) == NamesFingerprint(before);
         std::vector<std::size_t> placed;

@@ -32,7 +32,7 @@ public:
     const std::vector<OrganizeCategory>& Categories() const { return m_categories; }
     int Chosen() const { return m_chosen; }
     // The chosen category's cards; empty unless it was read whole.
-    const CardTable& Cards() const { return m_store.openTable; }
+    const CardTable& Cards() const { return m_store.Cards(); }
     const OrganizeClipboard& Clipboard() const { return m_clipboard; }
     // Damaged category files met while listing, each a message for the user; taken once.
     std::vector<std::string> TakeNotices();

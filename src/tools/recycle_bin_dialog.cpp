@@ -11,6 +11,7 @@
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
+#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/card_store.h"
 #include "store/card_text.h"
@@ -181,15 +182,11 @@ void RecycleBinDialog::EmptyBin() {
 
 void InstallRecycleBin(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     frame.Provide(res::kCmdRecycleBin, [&frame, &store, &prompter] {
-        if (!frame.Operations().SaveQuestionBeforeModeSwitch()) {
-            return;
-        }
-        RecycleBinDialog dialog(store, prompter, &frame);
-        dialog.exec();
-        if (dialog.Restored()) {
-            frame.Bar().ReloadFromDisk();
-            frame.UpdateCommands();
-        }
+        RunTool(frame.Operations(), store, [&] {
+            RecycleBinDialog dialog(store, prompter, &frame);
+            dialog.exec();
+            return dialog.Restored();
+        });
     });
 }
 

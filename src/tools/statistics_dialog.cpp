@@ -46,7 +46,7 @@ StatisticsDialog::StatisticsDialog(CMainFrame& frame, const std::filesystem::pat
 
 void InstallStatistics(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     frame.Provide(res::kCmdStatistics, [&frame, &store, &prompter] {
-        if (!IsLibrary(store.currentLibrary)) {
+        if (!IsLibrary(store.Library())) {
             return;
         }
         StatisticsDialog dialog(frame, store.CategoryFolder(), prompter);

@@ -9,6 +9,7 @@
 
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
+#include "shell/store_signals.h"
 #include "store/card_text.h"
 #include "store/codec.h"
 #include "ui/dialog_builder.h"
@@ -79,7 +80,7 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
     UpdateTitle();
 
     // Placement: beside the main window until the user left it somewhere, else where it was last left.
-    if (m_store.flags.noSavedState ||
+    if (m_settings.noSavedState ||
         Place() == (kind == Kind::Cards ? AppSettings{}.cardCapture : AppSettings{}.siteCapture)) {
         move(PlaceBeside(mainWindow.frameGeometry(), frameGeometry().size(),
                          AvailableAreaFor(mainWindow.frameGeometry()))
@@ -95,8 +96,8 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
     m_dataBar.ReloadLibrary();
     FollowMainWindow();
     m_categories->setCurrentIndex(initialCategory);
-    connect(&m_dataBar, &DataBar::libraryChanged, this, &CaptureWindow::FollowMainWindow);
-    connect(&m_dataBar, &DataBar::categoryOpened, this, &CaptureWindow::FollowMainWindow);
+    // The main window opened another category, or another library.
+    connect(new StoreSignals(store, this), &StoreSignals::openCategoryChanged, this, &CaptureWindow::FollowMainWindow);
     connect(m_categories, qOverload<int>(&QComboBox::activated), this, &CaptureWindow::OnCategoryChosen);
     connect(Control<QPushButton>(*this, res::kCaptureShrink), &QPushButton::clicked, this, &CaptureWindow::Shrink);
     connect(Control<QPushButton>(*this, res::kCaptureHideMain), &QPushButton::clicked, this,
@@ -107,8 +108,8 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
 WindowPlace& CaptureWindow::Place() { return m_kind == Kind::Cards ? m_settings.cardCapture : m_settings.siteCapture; }
 
 void CaptureWindow::UpdateTitle() {
-    const std::string name =
-        IsLibrary(m_store.currentLibrary) ? m_store.libraryStates[m_store.currentLibrary].categoryName : std::string();
+    const std::string name = IsLibrary(m_store.Library()) ? m_store.Remembered(m_store.Library()).categoryName
+                                                          : std::string();
     if (!IsOurLibrary()) {
         setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("主窗口现在是“网络资源”，这里不能加入知识卡片")
                                              : QStringLiteral("主窗口现在不是“网络资源”，这里不能加入站点"));
@@ -129,13 +130,13 @@ void CaptureWindow::UpdateTitle() {
 }
 
 bool CaptureWindow::IsOurLibrary() const {
-    return m_kind == Kind::Sites ? m_store.currentLibrary == kWebLibrary
-                                 : IsLibrary(m_store.currentLibrary) && m_store.currentLibrary != kWebLibrary;
+    return m_kind == Kind::Sites ? m_store.Library() == kWebLibrary
+                                 : IsLibrary(m_store.Library()) && m_store.Library() != kWebLibrary;
 }
 
 void CaptureWindow::FollowMainWindow() {
     m_categories->clear();
-    m_library = m_store.currentLibrary;
+    m_library = m_store.Library();
     m_file = m_store.Open().file;
     if (IsOurLibrary()) {
         for (int i = 0; i < m_dataBar.CategoryCount(); ++i) {
@@ -159,10 +160,10 @@ bool CaptureWindow::ShowsTheOpenCategory() {
         FollowMainWindow();
         return false;
     }
-    if (m_store.currentLibrary != m_library || m_store.Open().file != m_file) {
+    if (m_store.Library() != m_library || m_store.Open().file != m_file) {
         FollowMainWindow();
         m_prompter.Notice("主窗口已经换了类别，本窗口也已经改为“" +
-                          ToUtf8(m_store.libraryStates[m_store.currentLibrary].categoryName) + "”。请确认后再加入。");
+                          ToUtf8(m_store.Remembered(m_store.Library()).categoryName) + "”。请确认后再加入。");
         return false;
     }
     return true;
@@ -181,7 +182,7 @@ CardRecord CaptureWindow::TypedRecord() const {
         return {FromScreenText(m_name->Text()), FromEditor(m_description), FromScreenText(m_second->Text())};
     }
     const std::string name = FromScreenText(m_name->Text());
-    const std::string& category = m_store.libraryStates[m_store.currentLibrary].categoryName;
+    const std::string& category = m_store.Remembered(m_store.Library()).categoryName;
     const std::string text =
         ToStoredText("++ ") + category + "\r\n" + ToStoredText("++ ") + name + "\r\n\r\n" + FromEditor(m_second);
     return {name, text, ""};
@@ -212,7 +213,7 @@ bool CaptureWindow::AddCard() {
         case CardNameCheck::Free:
             break;
     }
-    CardTable cards = m_store.openTable;
+    CardTable cards = m_store.Cards();
     cards.Append(record);
     if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, cards)) {
         m_prompter.Notice(error.Message() + "\n卡片没有加入。");
@@ -241,9 +242,7 @@ void CaptureWindow::reject() {
     Place() = {frame.left(), frame.top(), width(), height()};
     if (m_mainWindow) {
         m_mainWindow->show();
-        m_mainWindow->update();
     }
-    m_store.flags.captureWindowOpen = false;
     emit closed();
     QDialog::reject();
     deleteLater();
@@ -331,13 +330,36 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event) {
     return DynamicBarDialog::eventFilter(watched, event);
 }
 
-void InstallCaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter) {
-    frame.SetCaptureOpener([&frame, &store, &settings, &prompter](int library, int categoryIndex) {
+namespace {
+
+// The new-card command's way to the capture windows: at most one is open.
+class CaptureWindows final : public QObject, public CaptureOpener {
+public:
+    CaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter)
+        : QObject(&frame), m_frame(frame), m_store(store), m_settings(settings), m_prompter(prompter) {}
+
+    bool IsOpen() const override { return !m_open.isNull(); }
+    bool OpenCaptureWindow(int library, int categoryIndex) override {
         const auto kind = library == kWebLibrary ? CaptureWindow::Kind::Sites : CaptureWindow::Kind::Cards;
-        auto* window = new CaptureWindow(kind, store, settings, prompter, frame.Bar(), frame, categoryIndex);
-        window->show();
+        m_open = new CaptureWindow(kind, m_store, m_settings, m_prompter, m_frame.Bar(), m_frame, categoryIndex);
+        // Closed is as good as gone, before the window is deleted.
+        connect(m_open, &CaptureWindow::closed, this, [this] { m_open = nullptr; });
+        m_open->show();
         return true;
-    });
+    }
+
+private:
+    CMainFrame& m_frame;
+    CardStore& m_store;
+    AppSettings& m_settings;
+    Prompter& m_prompter;
+    QPointer<CaptureWindow> m_open;
+};
+
+}  // namespace
+
+void InstallCaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter) {
+    frame.UseCaptureOpener(new CaptureWindows(frame, store, settings, prompter));
 }
 
 }  // namespace quillet

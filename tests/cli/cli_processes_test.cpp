@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 #include "store/card_record.h"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 #include "cli/terminal_text.h"
 #include "store/card_store.h"
 #include "store/codec.h"

@@ -8,7 +8,7 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "store/card_text.h"
 #include "store/codec.h"
@@ -98,8 +98,8 @@ private slots:
         QCOMPARE(world.ViewerText(), QStringLiteral("second"));
 
         // Off to the web library: the site's text, and the action button visits it.
-        world.store.libraryStates[3].categoryName = "sites";
-        world.store.libraryStates[3].cardName = "s";
+        world.store.RememberCategory(3, "sites");
+        world.store.RememberCard(3, "s");
         Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(3);
         QCOMPARE(world.Viewer().ViewerMode(), int{CCardViewer::kSite});
         QCOMPARE(world.Caption(res::kViewerAction), QStringLiteral("访问站点"));

@@ -11,7 +11,7 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "reading/reading_mode.h"
 #include "reading/search_dialog.h"
@@ -107,7 +107,7 @@ private slots:
             saved.dataBarWidth = 282;
             QVERIFY(!SaveSettingsFile(home / "Quillet.tmp", saved, CardStore{}));
             QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);
-            test::TestPrompter prompter;
+            test::ScriptedPrompter prompter;
             CQuilletApp app(home.Path(), prompter, profile);
             QVERIFY(app.InitInstance({QStringLiteral("quillet"), QStringLiteral("-Embedding")}));
             ShownArea area;
@@ -143,7 +143,7 @@ private slots:
     void firstRun_readingModeKeepsTheCategoryAndCardOfEntryMode() {
         ReadingWorld world;
         world.Seed("Qulan.003", ToStoredText("工具"), {{"grep", "-F", ""}});
-        world.store.flags.noSavedState = true;
+        world.settings.noSavedState = true;
         world.Install(0, {});
         QCOMPARE(world.Categories().currentText(), QStringLiteral("工具"));  // nothing remembered: the last one
         world.Categories().setCurrentIndex(0);
@@ -155,7 +155,6 @@ private slots:
         QCOMPARE(world.ReadingCategories().currentText(), QStringLiteral("工具"));
         QCOMPARE(world.SelectedText(), QStringLiteral("grep"));
         world.Run(res::kCmdLeaveForEntryMode);
-        world.frame->Bar().ReloadFromDisk();
         QCOMPARE(world.Categories().currentText(), QStringLiteral("工具"));
         QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("grep"));
     }
@@ -190,9 +189,9 @@ private slots:
 
             QCOMPARE(!world.prompter.shown.empty(), c.asked);
             CardStore check(world.home.Path());
-            check.currentLibrary = 0;
+            check.ChooseLibrary(0);
             QVERIFY(!check.OpenCategoryFile(check.CategoryFolder() / "Qulan.001", HeaderCheck::Check));
-            QVERIFY2(check.openTable.At(1).content == ToStoredText(c.storedSecond), c.what);
+            QVERIFY2(check.Cards().At(1).content == ToStoredText(c.storedSecond), c.what);
             QVERIFY2(world.reading->Window() && world.Window().isVisible(), c.what);
             QVERIFY2(!world.frame->isVisible(), c.what);
             QVERIFY2(world.tray->Mode() == ProgramMode::Reading, c.what);
@@ -206,7 +205,7 @@ private slots:
     void opening_showsTheRememberedCard_andEntryModeFindsWhatWasChosenHere() {
         ReadingWorld world;
         world.Install(0, ToStoredText("算法"));
-        world.store.libraryStates[0].cardName = "two";
+        world.store.RememberCard(0, "two");
         world.Run(res::kCmdReadingMode);
         QCOMPARE(world.Tabs().count(), 5);
         QCOMPARE(world.Tabs().tabText(4), QStringLiteral("资料搜索"));
@@ -224,9 +223,7 @@ private slots:
         world.ReadingTree().setCurrentIndex(world.ReadingCard(2));
         world.Run(res::kCmdLeaveForEntryMode);
         QVERIFY(world.frame->isVisible());
-        QVERIFY(world.store.flags.reloadOnPaint);
         QVERIFY(world.tray->Mode() == ProgramMode::Entry);
-        QTRY_VERIFY(!world.store.flags.reloadOnPaint);
         QCOMPARE(world.Categories().currentText(), QStringLiteral("算法"));
         QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("three"));
         QCOMPARE(world.frame->View().Text(), "3");
@@ -288,7 +285,9 @@ private slots:
         emit world.ReadingCategories().activated(0);
         world.ReadingTree().setCurrentIndex(world.ReadingCard(0));
         QCOMPARE(world.ViewerText(), QStringLiteral("deb  [ https://www.debian.org/ ]\n\n发行版"));
-        QCOMPARE(world.store.currentCard.address, "https://www.debian.org/");
+        const CardPane::SelectedRecord site = world.frame->PaneInUse().ShownCard();
+        QVERIFY(site.table);
+        QCOMPARE(site.table->At(site.index).address, "https://www.debian.org/");
 
         // A double click on a card while the viewer is open closes it.
         emit world.ReadingTree().doubleClicked(world.ReadingCard(0));
@@ -298,9 +297,9 @@ private slots:
     void searchTab_showsTheSavedResults_searchesAndSavesThemAgain() {
         ReadingWorld world;
         world.SaveResults(ToStoredText("第"), {{"hit", ToStoredText("命中"), "addr"}, {"hit", "other", "b"}});
-        world.store.libraryStates[kSearchResultsLibrary] = {};
+        world.store.Forget(kSearchResultsLibrary);
         world.Install(0, ToStoredText("算法"));
-        world.store.currentLibrary = kSearchResultsLibrary;
+        world.store.ChooseLibrary(kSearchResultsLibrary);
         world.Run(res::kCmdReadingMode);
         QCOMPARE(world.Tabs().currentIndex(), 4);
         QCOMPARE(world.SearchText().text(), QStringLiteral("第"));
@@ -361,7 +360,7 @@ private slots:
 
         // Leaving from the search tab: library 0 in entry mode, and the results kept for the next time.
         world.Run(res::kCmdLeaveForEntryMode);
-        QCOMPARE(world.store.currentLibrary, 0);
+        QCOMPARE(world.store.Library(), 0);
         QVERIFY(!world.viewer->IsOpen());
         std::string text;
         CardTable saved;
@@ -400,7 +399,7 @@ private slots:
             world.Run(res::kCmdLeaveAndExit);
             QVERIFY(!world.viewer->IsOpen());
             QVERIFY(world.frame->ExitRequested());
-            QCOMPARE(world.store.currentLibrary, kSearchResultsLibrary);  // for the next start in reading mode
+            QCOMPARE(world.store.Library(), kSearchResultsLibrary);  // for the next start in reading mode
         }
     }
 
@@ -436,14 +435,14 @@ private slots:
 
     void startingInReadingMode_neverShowsTheFrameBeforeTheUserLeaves() {
         test::TestFolder home;
-        test::TestPrompter prompter;
+        test::ScriptedPrompter prompter;
         QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);
         {
             // Entry mode never starts on the search results.
             CQuilletApp entry(home.Path(), prompter, profile);
-            entry.Store().currentLibrary = kSearchResultsLibrary;
+            entry.Store().ChooseLibrary(kSearchResultsLibrary);
             QVERIFY(entry.InitInstance({QStringLiteral("quillet"), QStringLiteral("-Embedding")}));
-            QCOMPARE(entry.Store().currentLibrary, 0);
+            QCOMPARE(entry.Store().Library(), 0);
             QCOMPARE(entry.Frame()->Bar().findChild<QTabBar*>()->currentIndex(), 0);
             entry.Frame()->close();
             entry.ExitInstance();
@@ -451,7 +450,7 @@ private slots:
         std::filesystem::remove(home / "Quillet.tmp");
         CQuilletApp app(home.Path(), prompter, profile);
         app.Settings().startMode = 1;
-        app.Store().currentLibrary = kSearchResultsLibrary;
+        app.Store().ChooseLibrary(kSearchResultsLibrary);
         QVERIFY(app.InitInstance({QStringLiteral("quillet"), QStringLiteral("-Embedding")}));
         QVERIFY(!app.Frame()->isVisible());
         ShownArea area;

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "../shell/test_prompter.h"
-#include "../store/test_folder.h"
+#include "support/scripted_prompter.h"
+#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "store/codec.h"
 #include "ui/dialog_builder.h"
@@ -32,7 +32,7 @@ private:
         void Start() { QTest::mouseClick(&Button(res::kIdCancel), Qt::LeftButton); }
         bool Finished() { return GroupTitle() == QStringLiteral("已经查找完毕"); }
 
-        test::TestPrompter prompter;
+        test::ScriptedPrompter prompter;
         SearchDialog dialog;
     };
 

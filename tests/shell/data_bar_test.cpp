@@ -8,12 +8,12 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "../store/test_folder.h"
-#include "entry_world.h"
+#include "support/test_folder.h"
+#include "support/test_world.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/codec.h"
-#include "test_prompter.h"
+#include "support/scripted_prompter.h"
 #include "ui/dialog_builder.h"
 
 namespace quillet {
@@ -35,7 +35,7 @@ private slots:
     // its cards are shown; a remembered one is chosen wherever it stands.
     void nothingRemembered_choosesTheLastCategory() {
         World world;
-        world.store.flags.noSavedState = true;
+        world.settings.noSavedState = true;
         world.Seed("Qulan.001", "first", {{"a", "1", ""}});
         world.Seed("Qulan.002", "last", {{"b", "2", ""}, {"c", "3", ""}});
         world.Seed("Quuse.001", "tools", {{"t", "x", ""}});
@@ -43,11 +43,11 @@ private slots:
         world.Open(0);
         QCOMPARE(world.Categories().currentText(), QStringLiteral("last"));
         QCOMPARE(world.CardCount(), 2);
-        world.store.libraryStates[1].categoryName = "tools";
+        world.store.RememberCategory(1, "tools");
         Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(1);
         QCOMPARE(world.Categories().currentText(), QStringLiteral("tools"));
         Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(0);
-        world.store.libraryStates[1] = {};
+        world.store.Forget(1);
         Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(1);
         QCOMPARE(world.Categories().currentText(), QStringLiteral("editors"));
         QCOMPARE(world.CardCount(), 1);
@@ -89,11 +89,11 @@ private slots:
     void rememberedCard_isShownAndStaysRemembered() {
         World world;
         world.Seed("Qulan.001", "c", {{"a", "1", ""}, {"b", "2", ""}});
-        world.store.libraryStates[0].cardName = "b";
+        world.store.RememberCard(0, "b");
         world.Open(0, "c");
         QCOMPARE(world.Tree().currentIndex(), world.Card(1));
         QCOMPARE(world.frame->View().Text(), std::string("2"));
-        QCOMPARE(world.store.libraryStates[0].cardName, std::string("b"));
+        QCOMPARE(world.store.Remembered(0).cardName, std::string("b"));
     }
 
     void twoCardsOfOneName_bothShowTheFirst() {
@@ -114,7 +114,7 @@ private slots:
         QTest::keyClicks(&world.frame->View(), QStringLiteral("x"));
         world.Click(world.Card(1));
         QCOMPARE(world.prompter.shown, std::vector<std::string>{"save:资料卡片内容已经改变，是否存盘？"});
-        QVERIFY(world.store.flags.cardModified);
+        QVERIFY(world.store.CardEdited());
         QCOMPARE(world.frame->View().Text(), std::string("text b"));
         QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"),
                  test::CategoryBytes("c", {{"a", "text a", ""}, {"b", "text b", ""}, {"c", "text c", ""}}));
@@ -145,7 +145,7 @@ private slots:
             QVERIFY2(world.Tree().currentIndex() == world.Card(0), move);
             QCOMPARE(world.frame->View().Text(), typed);
             QVERIFY(world.frame->View().Modified());
-            QCOMPARE(world.store.currentLibrary, 0);
+            QCOMPARE(world.store.Library(), 0);
             QCOMPARE(world.Categories().currentIndex(), 0);
         };
         world.Click(world.Card(1));
@@ -180,7 +180,7 @@ private slots:
         emit world.Categories().activated(1);
         QCOMPARE(world.prompter.notices.size(), std::size_t{1});
         QVERIFY(!world.store.Open().IsOpen());
-        QCOMPARE(world.store.libraryStates[0].categoryPath, std::string());
+        QCOMPARE(world.store.Remembered(0).categoryPath, std::string());
         QVERIFY(world.frame->View().isReadOnly());
         QCOMPARE(world.frame->View().Text(), ToStoredText("当前类别为： \r\n资料卡片数：0 "));
         world.frame->Bar().ReloadLibrary();
@@ -308,16 +308,15 @@ private slots:
         world.Seed("Qulan.001", "one", {{"a", "1", ""}});
         world.Seed("Qulan.002", "two", {{"b", "2", ""}, {"c", "3", ""}});
         world.Seed("Quweb.001", "sites", {{"site", "about", "http://a"}});
-        world.store.libraryStates[3].categoryName = "sites";
-        world.store.libraryStates[3].cardName = "site";
-        world.store.libraryStates[3].categoryPath = (world.store.CategoryFolder() / "Quweb.001").string();
+        world.store.RememberCategory(3, "sites", world.store.CategoryFolder() / "Quweb.001");
+        world.store.RememberCard(3, "site");
         world.Open(0, "one");
         world.Categories().setCurrentIndex(1);
         emit world.Categories().activated(1);
         QCOMPARE(world.CardCount(), 2);
-        QCOMPARE(world.store.libraryStates[0].categoryName, std::string("two"));
+        QCOMPARE(world.store.Remembered(0).categoryName, std::string("two"));
         Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(3);
-        QCOMPARE(world.store.currentLibrary, 3);
+        QCOMPARE(world.store.Library(), 3);
         QCOMPARE(world.frame->View().Text(), std::string("site  [ http://a ]\r\n\r\nabout"));
     }
 

@@ -74,9 +74,7 @@ private slots:
     }
 
     void nameDialog_takesTitleTextAndCaption() {
-        CardStore store;
-        NameInputDialog dialog(store, QStringLiteral("请进行类别名称的修改："), QStringLiteral("旧名"),
-                               QStringLiteral("编程资料"));
+        NameInputDialog dialog(QStringLiteral("请进行类别名称的修改："), QStringLiteral("旧名"), QStringLiteral("编程资料"));
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("请进行类别名称的修改："));
         QCOMPARE(Control<QLineEdit>(dialog, res::kNameEdit)->text(), QStringLiteral("旧名"));
@@ -89,8 +87,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("empty") << QString() << false << QByteArray("unchanged");
-        QTest::newRow("one blank") << QStringLiteral(" ") << false << QByteArray("unchanged");
+        QTest::newRow("empty") << QString() << false << QByteArray();
+        QTest::newRow("one blank") << QStringLiteral(" ") << false << QByteArray();
         QTest::newRow("two blanks") << QStringLiteral("  ") << true << QByteArray("  ");
         QTest::newRow("blanks kept as typed") << QStringLiteral(" 名 ") << true << QByteArray(" \xC3\xFB ");
     }
@@ -98,22 +96,18 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QFETCH(QByteArray, stored);
-        CardStore store;
-        store.currentCard.name = "unchanged";
-        NameInputDialog dialog(store, QStringLiteral("t"), QString(), QStringLiteral("c"));
+        NameInputDialog dialog(QStringLiteral("t"), QString(), QStringLiteral("c"));
         dialog.open();
         Type(Control<QLineEdit>(dialog, res::kNameEdit), typed);
         Click(dialog, res::kIdOk);
         QCOMPARE(dialog.isVisible(), !accepted);
         QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
-        QCOMPARE(QByteArray::fromStdString(store.currentCard.name), stored);
+        QCOMPARE(QByteArray::fromStdString(dialog.Name()), stored);
     }
 
-    void nameDialog_cancelAndEscapeLeaveTheCardFields() {
-        CardStore store;
-        store.currentCard = {"name", "content", "address"};
+    void nameDialog_cancelAndEscapeGiveNoName() {
         for (bool escape : {false, true}) {
-            NameInputDialog dialog(store, QStringLiteral("t"), QStringLiteral("typed"), QStringLiteral("c"));
+            NameInputDialog dialog(QStringLiteral("t"), QStringLiteral("typed"), QStringLiteral("c"));
             dialog.open();
             if (escape) {
                 QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -121,24 +115,21 @@ private slots:
                 Click(dialog, res::kIdCancel);
             }
             QCOMPARE(dialog.result(), static_cast<int>(QDialog::Rejected));
-            QVERIFY(store.currentCard == (CardRecord{"name", "content", "address"}));
+            QVERIFY(dialog.Name().empty());
         }
     }
 
     void nameDialog_enterPressesOk() {
-        CardStore store;
-        NameInputDialog dialog(store, QStringLiteral("t"), QString(), QStringLiteral("c"));
+        NameInputDialog dialog(QStringLiteral("t"), QString(), QStringLiteral("c"));
         dialog.open();
         Type(Control<QLineEdit>(dialog, res::kNameEdit), QStringLiteral("卡片"));
         QTest::keyClick(Control<QLineEdit>(dialog, res::kNameEdit), Qt::Key_Return);
         QCOMPARE(dialog.result(), static_cast<int>(QDialog::Accepted));
-        QCOMPARE(QByteArray::fromStdString(store.currentCard.name), QByteArray("\xBF\xA8\xC6\xAC"));
+        QCOMPARE(QByteArray::fromStdString(dialog.Name()), QByteArray("\xBF\xA8\xC6\xAC"));
     }
 
     void siteDialog_showsTheCardFieldsAndTakesThemBackAsTyped() {
-        CardStore store;
-        store.currentCard = {ToStoredText("青榆"), ToStoredText("第一行\r\n第二行"), "http://a"};
-        SiteInputDialog dialog(store);
+        SiteInputDialog dialog({ToStoredText("青榆"), ToStoredText("第一行\r\n第二行"), "http://a"});
         dialog.open();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("请输入站点信息："));
         QCOMPARE(Control<QLineEdit>(dialog, res::kSiteNameEdit)->text(), QStringLiteral("青榆"));
@@ -153,19 +144,18 @@ private slots:
         QTest::keyClicks(description, QStringLiteral("x"));
         Click(dialog, res::kIdOk);
         QCOMPARE(dialog.result(), static_cast<int>(QDialog::Accepted));
-        QCOMPARE(store.currentCard.name, std::string());
-        QCOMPARE(store.currentCard.address, std::string("http://a"));
-        QCOMPARE(ToUtf8(store.currentCard.content), std::string("第一行\n第二行\nx"));
+        QCOMPARE(dialog.Site().name, std::string());
+        QCOMPARE(dialog.Site().address, std::string("http://a"));
+        QCOMPARE(ToUtf8(dialog.Site().content), std::string("第一行\n第二行\nx"));
     }
 
-    void siteDialog_cancelLeavesTheCardFields() {
-        CardStore store;
-        store.currentCard = {"n", "d", "a"};
-        SiteInputDialog dialog(store);
+    void siteDialog_cancelGivesNoSite() {
+        SiteInputDialog dialog({"n", "d", "a"});
         dialog.open();
         QTest::keyClicks(Control<QLineEdit>(dialog, res::kSiteNameEdit), QStringLiteral("changed"));
         Click(dialog, res::kIdCancel);
-        QVERIFY(store.currentCard == (CardRecord{"n", "d", "a"}));
+        QCOMPARE(dialog.result(), static_cast<int>(QDialog::Rejected));
+        QVERIFY(dialog.Site() == (CardRecord{"n", "d", "a"}));
     }
 };
 

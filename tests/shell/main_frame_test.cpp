@@ -12,7 +12,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "../store/test_folder.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "res/string_table.h"
@@ -20,32 +19,13 @@
 #include "shell/open_address.h"
 #include "store/card_text.h"
 #include "store/codec.h"
-#include "test_prompter.h"
+#include "support/test_world.h"
 #include "ui/dialog_builder.h"
 
 namespace quillet {
 
 class MainFrameTest final : public QObject {
     Q_OBJECT
-
-private:
-    struct World {
-        World() : store(home.Path()) {
-            store.EnsureDataFolder();
-            store.flags.noSavedState = false;
-        }
-        void Open(int library, const std::string& category) {
-            store.currentLibrary = library;
-            store.libraryStates[library].categoryName = category;
-            frame = std::make_unique<CMainFrame>(store, prompter, settings);
-            frame->show();
-        }
-        test::TestFolder home;
-        CardStore store;
-        AppSettings settings;
-        test::TestPrompter prompter;
-        std::unique_ptr<CMainFrame> frame;
-    };
 
 private slots:
     void keyboard_reachesThePanesTheMenuAndTheCards() {
@@ -106,7 +86,7 @@ private slots:
             QVERIFY(world.frame->Command(id)->isEnabled());
         }
         world.frame->Command(res::kCmdToggleDataBar)->trigger();
-        QVERIFY(!world.store.flags.dataBarVisible);
+        QVERIFY(!world.settings.dataBarVisible);
         QVERIFY(world.frame->Command(res::kCmdToggleDataBar)->isChecked());
         for (int id : categoryCommands) {
             QVERIFY2(!world.frame->Command(id)->isEnabled(), qPrintable(QString::number(id)));
@@ -247,8 +227,9 @@ private slots:
             QVERIFY2(!IsOpenableAddress(QString::fromUtf8(address)), address);
         }
         World world;
-        world.Open(0, "");
-        world.store.currentCard.address = "/usr/bin/xterm";
+        world.Seed("Quweb.001", "s", {{"x", "", "/usr/bin/xterm"}});
+        world.Open(3, "s");
+        world.frame->Bar().SelectCardItem(0);
         world.frame->VisitSite();
         QCOMPARE(world.prompter.notices.size(), std::size_t{1});
         QVERIFY(world.prompter.notices[0].find("只能打开网页或电子邮件地址") != std::string::npos);
@@ -277,7 +258,9 @@ private slots:
             {"opener succeeds", "exit 0", true}, {"no handler", "exit 3", false}, {"no opener", nullptr, false}};
         for (const auto& c : cases) {
             World world;
-            world.Open(0, "");
+            world.Seed("Quweb.001", "s", {{"deb", "", "https://www.debian.org/"}});
+            world.Open(3, "s");
+            world.frame->Bar().SelectCardItem(0);
             const std::filesystem::path opener = world.home / "bin" / "xdg-open";
             if (c.opener) {
                 std::filesystem::create_directories(opener.parent_path());
@@ -287,7 +270,6 @@ private slots:
             world.frame->SetBrowserCommandLine(QString::fromStdString(opener.string()) + QStringLiteral(" \"%1\""));
             test::WriteBytes(world.home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
             world.frame->Command(res::kCmdHelp)->trigger();
-            world.store.currentCard.address = "https://www.debian.org/";
             world.frame->VisitSite();
             QTest::qWait(c.opens ? 300 : 0);
             QTRY_VERIFY2((world.frame->HelpWindow() && world.frame->HelpWindow()->isVisible()) == !c.opens, c.what);

@@ -20,7 +20,7 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "shell/about_dialog.h"
 #include "shell/splash_window.h"
@@ -28,13 +28,13 @@
 #include "shell/translations.h"
 #include "store/codec.h"
 #include "store/instance_lock.h"
-#include "test_prompter.h"
+#include "support/scripted_prompter.h"
 #include "ui/dialog_builder.h"
 #include "ui/screen_fit.h"
 
 namespace quillet {
 
-using RecordingPrompter = test::TestPrompter;
+using RecordingPrompter = test::ScriptedPrompter;
 
 class QuilletAppTest final : public QObject {
     Q_OBJECT
@@ -63,8 +63,8 @@ private slots:
         {
             CQuilletApp app(home.Path(), prompter, profile);
             QVERIFY(app.InitInstance(kQuiet));
-            QCOMPARE(app.Store().currentLibrary, 1);
-            QVERIFY(app.Store().flags.noSavedState);
+            QCOMPARE(app.Store().Library(), 1);
+            QVERIFY(app.Settings().noSavedState);
             QVERIFY(app.Frame()->isVisible());
             QVERIFY(!app.Frame()->isMaximized());
             QCOMPARE(app.Frame()->windowTitle(), QStringLiteral("青榆资料夹－录入模式"));
@@ -85,7 +85,7 @@ private slots:
 
         CQuilletApp again(home.Path(), prompter, profile);
         QVERIFY(again.InitInstance(kQuiet));
-        QVERIFY(!again.Store().flags.noSavedState);
+        QVERIFY(!again.Settings().noSavedState);
         QVERIFY2(std::filesystem::exists(home / "Qu_data"), "a run with saved state makes the data folder");
         again.Frame()->close();
         again.ExitInstance();
@@ -184,10 +184,11 @@ private slots:
         const std::string otherBytes = test::ReadBytes(other);
 
         CardStore remembered;
-        remembered.currentLibrary = 0;
-        remembered.currentCategoryPath = other.string();
-        remembered.libraryStates[0] = {"A", "", other.string()};
-        remembered.libraryStates[1] = {"N", "", outside.string()};
+        remembered.ChooseLibrary(0);
+        std::array<LibraryState, kLibraryCount + 1> rows;
+        rows[0] = {"A", "", other.string()};
+        rows[1] = {"N", "", outside.string()};
+        remembered.SetRememberedRows(rows);
         QVERIFY(!SaveSettingsFile(home / "Quillet.tmp", AppSettings{}, remembered));
 
         QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);

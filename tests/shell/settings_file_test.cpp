@@ -1,8 +1,10 @@
 #include "shell/settings_file.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {
@@ -17,6 +19,8 @@ std::string Written(const AppSettings& settings, const CardStore& store) {
 }
 
 TEST(SettingsFile, startValues_are20IntegersAnd16EmptyStrings) {
+    EXPECT_TRUE(AppSettings{}.noSavedState);
+    EXPECT_TRUE(AppSettings{}.dataBarVisible);
     const std::string bytes = Written(AppSettings{}, CardStore{});
     std::string expected = Int32(0) + Int32(0) + Int32(1) + LengthPrefixed("");
     for (int value : {1, 0, 0, 254, 0, 546, 432, 200, 100, 100, 200, 200, 100, 100, 200, 190, 314}) {
@@ -30,14 +34,16 @@ TEST(SettingsFile, startValues_are20IntegersAnd16EmptyStrings) {
 // Every field set to a value of its own, so that a field written or read in the wrong place shows.
 void FillDistinct(AppSettings& settings, CardStore& store) {
     settings = {2, true, 3, {11, 12, 13, 14}, {21, 22, 23, 24}, {31, 32, 33, 34}, 41, 42};
-    store.flags.alwaysOnTop = true;
-    store.flags.dataBarVisible = false;
-    store.currentLibrary = 3;
-    store.currentCategoryPath = "/q/Qu_data/Quweb.002";
+    settings.alwaysOnTop = true;
+    settings.dataBarVisible = false;
+    store.ChooseLibrary(3);
+    std::array<LibraryState, kLibraryCount + 1> rows;
     for (int row = 0; row < 5; ++row) {
         const std::string n = std::to_string(row);
-        store.libraryStates[row] = {"cat" + n, "card" + n, "path" + n};
+        rows[row] = {"cat" + n, "card" + n, "path" + n};
     }
+    rows[3].categoryPath = "/q/Qu_data/Quweb.002";
+    store.SetRememberedRows(rows);
 }
 
 TEST(SettingsFile, everyField_isWrittenInItsPlaceAndReadBack) {
@@ -51,7 +57,8 @@ TEST(SettingsFile, everyField_isWrittenInItsPlaceAndReadBack) {
     }
     for (int row = 0; row < 5; ++row) {
         const std::string n = std::to_string(row);
-        expected += LengthPrefixed("cat" + n) + LengthPrefixed("card" + n) + LengthPrefixed("path" + n);
+        expected += LengthPrefixed("cat" + n) + LengthPrefixed("card" + n) +
+                    LengthPrefixed(row == 3 ? "/q/Qu_data/Quweb.002" : "path" + n);
     }
     const std::string bytes = Written(settings, store);
     ASSERT_EQ(bytes, expected);
@@ -77,8 +84,8 @@ TEST(SettingsFile, damagedFile_keepsWhatWasReadAndStartValuesForTheRest) {
         EXPECT_TRUE(ReadSettings(source, "Quillet.tmp", settings, store)) << length;
         if (length == 12) {
             EXPECT_EQ(settings.startMode, 2);
-            EXPECT_EQ(store.currentLibrary, 3);
-            EXPECT_EQ(store.currentCategoryPath, "");
+            EXPECT_EQ(store.Library(), 3);
+            EXPECT_EQ(store.Remembered(3).categoryPath, "");
             EXPECT_EQ(settings.cardViewer, (WindowPlace{254, 0, 546, 432}));
         }
     }
@@ -88,14 +95,14 @@ TEST(SettingsFile, damagedFile_keepsWhatWasReadAndStartValuesForTheRest) {
     CardStore store;
     MemorySource source(absurd);
     EXPECT_EQ(ReadSettings(source, "Quillet.tmp", settings, store).kind, StoreErrorKind::Damaged);
-    EXPECT_EQ(store.currentLibrary, 3);
-    EXPECT_EQ(store.currentCategoryPath, "");
+    EXPECT_EQ(store.Library(), 3);
+    EXPECT_EQ(store.Remembered(3).categoryPath, "");
 
     std::string badLibrary = Int32(0) + Int32(0) + Int32(77) + startBytes.substr(12);
     CardStore guarded;
     MemorySource badSource(badLibrary);
     ReadSettings(badSource, "Quillet.tmp", settings, guarded);
-    EXPECT_EQ(guarded.currentLibrary, 1);
+    EXPECT_EQ(guarded.Library(), 1);
 }
 
 // A settings file whose path field claims a gigabyte starts the program with what came before it.
@@ -111,7 +118,7 @@ TEST(SettingsFile, aPathThatClaimsAGigabyte_isDamageNotACrash) {
                                             AppSettings settings;
                                             CardStore store;
                                             return LoadSettingsFile(folder / "Quillet.tmp", settings, store) &&
-                                                           settings.startMode == 1 && store.currentCategoryPath.empty()
+                                                           settings.startMode == 1 && store.Remembered(store.Library()).categoryPath.empty()
                                                        ? 0
                                                        : 1;
                                         }),
@@ -123,11 +130,11 @@ TEST(SettingsFile, loadAndSave_markWhetherThereWasSavedState) {
     AppSettings settings;
     CardStore store;
     EXPECT_FALSE(LoadSettingsFile(folder / "Quillet.tmp", settings, store));
-    EXPECT_TRUE(store.flags.noSavedState);
+    EXPECT_TRUE(settings.noSavedState);
     ASSERT_FALSE(SaveSettingsFile(folder / "Quillet.tmp", settings, store));
     EXPECT_EQ(test::ReadBytes(folder / "Quillet.tmp").size(), 96u);
     EXPECT_TRUE(LoadSettingsFile(folder / "Quillet.tmp", settings, store));
-    EXPECT_FALSE(store.flags.noSavedState);
+    EXPECT_FALSE(settings.noSavedState);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/recycle_bin.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

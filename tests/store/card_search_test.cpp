@@ -7,7 +7,7 @@
 #include <random>
 
 #include "store/text_search.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {
@@ -17,7 +17,7 @@ class CardStoreTest : public ::testing::Test {
 protected:
     CardStoreTest() : store(home.Path()) {
         store.EnsureDataFolder();
-        store.currentLibrary = 0;
+        store.ChooseLibrary(0);
     }
 
     std::filesystem::path Category(const char* file, std::string_view name, const std::vector<CardRecord>& cards) {
@@ -32,44 +32,43 @@ protected:
 
 TEST_F(CardStoreTest, startValues) {
     const CardStore fresh;
-    EXPECT_EQ(fresh.currentLibrary, 1);
-    EXPECT_TRUE(fresh.flags.noSavedState);
-    EXPECT_TRUE(fresh.flags.dataBarVisible);
-    EXPECT_FALSE(fresh.flags.cardModified);
-    EXPECT_EQ(fresh.cardCount, 0);
-    EXPECT_EQ(fresh.libraryStates.size(), 5u);
+    EXPECT_EQ(fresh.Library(), 1);
+    EXPECT_FALSE(fresh.CardEdited());
+    EXPECT_FALSE(fresh.Open().IsOpen());
+    EXPECT_EQ(fresh.Cards().Size(), 0u);
+    EXPECT_EQ(fresh.RememberedRows().size(), 5u);
 }
 
 TEST_F(CardStoreTest, categoryName_isComparedByteForByteAndTheCheckChangesNothing) {
-    Category("Qulan.001", "Alpha", {{"a", "", ""}, {"b", "", ""}});
+    const auto open = Category("Qulan.001", "Alpha", {{"a", "", ""}, {"b", "", ""}});
     Category("Qulan.002", "\xB1\xE0\xB3\xCC", {});
     Category("Quuse.001", "Beta", {});
-    store.currentCategoryName = "open";
-    store.cardCount = 7;
+    ASSERT_FALSE(store.OpenCategoryFile(open, HeaderCheck::Check));
 
-    EXPECT_FALSE(store.IsCategoryNameFree("Alpha"));
-    EXPECT_FALSE(store.IsCategoryNameFree("\xB1\xE0\xB3\xCC"));
-    EXPECT_TRUE(store.IsCategoryNameFree("alpha"));
-    EXPECT_TRUE(store.IsCategoryNameFree("Alpha "));
-    EXPECT_TRUE(store.IsCategoryNameFree("Beta")) << "another library";
-    EXPECT_EQ(store.currentCategoryName, "open");
-    EXPECT_EQ(store.cardCount, 7);
+    EXPECT_EQ(store.CheckCategoryName(0, "Alpha"), CategoryNameCheck::Taken);
+    EXPECT_EQ(store.CheckCategoryName(0, "\xB1\xE0\xB3\xCC"), CategoryNameCheck::Taken);
+    EXPECT_EQ(store.CheckCategoryName(0, "alpha"), CategoryNameCheck::Free);
+    EXPECT_EQ(store.CheckCategoryName(0, "Alpha "), CategoryNameCheck::Free);
+    EXPECT_EQ(store.CheckCategoryName(0, "Beta"), CategoryNameCheck::Free) << "another library";
+    EXPECT_EQ(store.CheckCategoryName(1, "Beta"), CategoryNameCheck::Taken);
+    EXPECT_EQ(store.Open().storedName, "Alpha");
+    EXPECT_EQ(store.Cards().Size(), 2u);
 }
 
 TEST_F(CardStoreTest, cardName_reloadsTheOpenCategory) {
-    const auto file = Category("Qulan.001", "c", {{"Card", "x", ""}, {"Card", "y", ""}, {"two  ", "", ""}});
+    const auto file = Category("Qulan.001", "c", {});
     ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
-    store.openTable.Clear();
+    // Written by someone else since it was opened.
+    Category("Qulan.001", "c", {{"Card", "x", ""}, {"Card", "y", ""}, {"two  ", "", ""}});
 
-    EXPECT_FALSE(store.IsCardNameFree("Card"));
-    EXPECT_TRUE(store.IsCardNameFree("card"));
-    EXPECT_EQ(store.openTable.Size(), 3u);
-    EXPECT_EQ(store.cardCount, 3);
-    EXPECT_EQ(store.currentCategoryName, "c");
-    EXPECT_EQ(store.openTable.FindFirst("Card"), 0u) << "duplicates: the first one counts";
+    EXPECT_EQ(store.CheckCardName("Card"), CardNameCheck::Taken);
+    EXPECT_EQ(store.CheckCardName("card"), CardNameCheck::Free);
+    EXPECT_EQ(store.Cards().Size(), 3u);
+    EXPECT_EQ(store.Open().storedName, "c");
+    EXPECT_EQ(store.Cards().FindFirst("Card"), 0u) << "duplicates: the first one counts";
 
     std::filesystem::remove(file);
-    EXPECT_FALSE(store.IsCardNameFree("new")) << "a vanished file answers taken";
+    EXPECT_NE(store.CheckCardName("new"), CardNameCheck::Free) << "a vanished file answers taken";
     EXPECT_EQ(store.CheckCardName("new"), CardNameCheck::Unreadable);
     EXPECT_FALSE(store.Open().IsOpen());
 }
@@ -83,9 +82,9 @@ TEST_F(CardStoreTest, damagedCategory_leavesNothingOpenToWriteInto) {
 
     EXPECT_EQ(store.OpenCategoryFile(cut, HeaderCheck::Check).kind, StoreErrorKind::Damaged);
     EXPECT_FALSE(store.Open().IsOpen());
-    EXPECT_EQ(store.libraryStates[0].categoryPath, "");
-    EXPECT_EQ(store.libraryStates[0].categoryName, "");
-    EXPECT_EQ(store.currentCategoryPath, "");
+    EXPECT_EQ(store.Remembered(0).categoryPath, "");
+    EXPECT_EQ(store.Remembered(0).categoryName, "");
+    EXPECT_EQ(store.Open().file, "");
     EXPECT_EQ(store.CheckCardName("new"), CardNameCheck::Unreadable);
     CardTable cards;
     cards.Append({"new", "", ""});
@@ -116,10 +115,10 @@ TEST_F(CardStoreTest, onlyCategoryFilesOfTheLibraryInTheDataFolder_areOpened) {
 TEST_F(CardStoreTest, writeOpenCategory_refusesAFileChangedSinceItWasRead) {
     const auto file = Category("Qulan.001", "c", {{"a", "1", ""}});
     ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
-    CardTable mine = store.openTable;
+    CardTable mine = store.Cards();
     mine.Append({"mine", "", ""});
     ASSERT_FALSE(store.WriteOpenCategory("c", mine));
-    EXPECT_EQ(store.cardCount, 2);
+    EXPECT_EQ(store.Cards().Size(), 2u);
     EXPECT_EQ(test::ReadBytes(file), CategoryBytes("c", {{"a", "1", ""}, {"mine", "", ""}}));
 
     // Someone else rewrites it (a copy brought over by hand, say); our next save must not undo that.
@@ -137,7 +136,7 @@ TEST_F(CardStoreTest, openAndUnchanged_onlyWhileTheFileIsWhatWasRead) {
     EXPECT_TRUE(store.IsOpenAndUnchanged(file));
     EXPECT_FALSE(store.IsOpenAndUnchanged(other));
     // Our own write keeps it current; anyone else's makes it stale.
-    ASSERT_FALSE(store.WriteOpenCategory("c", store.openTable));
+    ASSERT_FALSE(store.WriteOpenCategory("c", CardTable(store.Cards())));
     EXPECT_TRUE(store.IsOpenAndUnchanged(file));
     WriteBytes(store.CategoryFolder() / "new", CategoryBytes("c", {{"theirs", "", ""}}));
     std::filesystem::rename(store.CategoryFolder() / "new", file);
@@ -150,14 +149,14 @@ TEST_F(CardStoreTest, secondWriterOfAFolder_isRefusedAndToldWhoHoldsIt) {
     const auto file = Category("Qulan.001", "c", {});
     ASSERT_FALSE(store.AcquireDataLock("青榆资料夹"));
     CardStore other(home.Path());
-    other.currentLibrary = 0;
+    other.ChooseLibrary(0);
     ASSERT_FALSE(other.OpenCategoryFile(file, HeaderCheck::Check));
     const StoreError refused = other.WriteOpenCategory("c", CardTable{});
     EXPECT_EQ(refused.kind, StoreErrorKind::Locked);
     EXPECT_NE(refused.Message().find("青榆资料夹（进程 " + std::to_string(::getpid()) + "）"), std::string::npos)
         << refused.Message();
-    EXPECT_EQ(other.CreateCategory("d").kind, StoreErrorKind::Locked);
-    EXPECT_EQ(other.RenumberCategories({file}).kind, StoreErrorKind::Locked);
+    EXPECT_EQ(other.CreateCategory(0, "d").kind, StoreErrorKind::Locked);
+    EXPECT_EQ(other.RenumberCategories(0, {file}).kind, StoreErrorKind::Locked);
     EXPECT_EQ(other.RecoverInterruptedWork().kind, StoreErrorKind::Locked);
 
     store.ReleaseDataLock();
@@ -177,9 +176,9 @@ TEST_F(CardStoreTest, removedLockFile_countsAsLost) {
 TEST_F(CardStoreTest, createCategory_takesTheFirstFreeNumberAndOpensIt) {
     Category("Qulan.001", "a", {});
     Category("Qulan.003", "c", {});
-    ASSERT_FALSE(store.CreateCategory("b"));
+    ASSERT_FALSE(store.CreateCategory(0, "b"));
     EXPECT_EQ(store.Open().file, store.CategoryFolder() / "Qulan.002");
-    EXPECT_EQ(store.libraryStates[0].categoryPath, store.Open().file.string());
+    EXPECT_EQ(store.Remembered(0).categoryPath, store.Open().file.string());
     EXPECT_EQ(test::ReadBytes(store.Open().file), CategoryBytes("b", {}));
 }
 
@@ -189,16 +188,16 @@ TEST_F(CardStoreTest, unreadableFolderOrFile_makesTheCategoryNameCheckFailClosed
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Category("Qulan.002", "Beta", {});
     StoreError error;
-    EXPECT_EQ(store.CheckCategoryName("Beta", &error), CategoryNameCheck::Unreadable) << "never hangs either";
+    EXPECT_EQ(store.CheckCategoryName(0, "Beta", &error), CategoryNameCheck::Unreadable) << "never hangs either";
     EXPECT_NE(error.Message().find("Qulan.001"), std::string::npos);
-    EXPECT_FALSE(store.IsCategoryNameFree("Gamma"));
+    EXPECT_NE(store.CheckCategoryName(0, "Gamma"), CategoryNameCheck::Free);
 
     std::filesystem::remove_all(store.CategoryFolder());
     WriteBytes(store.CategoryFolder(), "a file where the folder should be");
-    EXPECT_EQ(store.CheckCategoryName("Gamma", &error), CategoryNameCheck::Unreadable);
+    EXPECT_EQ(store.CheckCategoryName(0, "Gamma", &error), CategoryNameCheck::Unreadable);
     EXPECT_EQ(error.kind, StoreErrorKind::CannotOpen);
     std::filesystem::remove(store.CategoryFolder());
-    EXPECT_EQ(store.CheckCategoryName("Gamma"), CategoryNameCheck::Free) << "no folder yet: nothing is taken";
+    EXPECT_EQ(store.CheckCategoryName(0, "Gamma"), CategoryNameCheck::Free) << "no folder yet: nothing is taken";
 }
 
 TEST(CardTable, removeAndReplaceKeepTheOrder) {

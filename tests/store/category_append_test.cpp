@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/category_file.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

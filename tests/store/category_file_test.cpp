@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

@@ -9,7 +9,7 @@
 #include "store/category_append.h"
 #include "store/category_file.h"
 #include "store/data_folder.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/card_store.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {
@@ -27,14 +27,12 @@ TEST(DataFolder, categoryFileName_padsToThreeDigitsBelowAHundred) {
         EXPECT_EQ(store.CategoryFileName(0, number), std::filesystem::path("/prog/Qu_data") / name);
     }
     EXPECT_EQ(store.CategoryFileName(3, 1), std::filesystem::path("/prog/Qu_data/Quweb.001"));
-    EXPECT_EQ(store.CategoryPattern(1), "/prog/Qu_data/Quuse.*");
 }
 
 TEST(DataFolder, libraryOutsideZeroToThree_doesNothing) {
     const CardStore store("/prog");
     for (int library : {-1, 4, 5}) {
         EXPECT_FALSE(store.CategoryFileName(library, 1));
-        EXPECT_FALSE(store.CategoryPattern(library));
         EXPECT_FALSE(store.NewCategoryPath(library));
         EXPECT_TRUE(store.ListCategories(library).empty());
     }

@@ -14,7 +14,7 @@
 #include "store/recycle_bin.h"
 #include "store/renumber.h"
 #include "store/search_results.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

@@ -11,7 +11,7 @@
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "store/card_store.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {
@@ -21,7 +21,7 @@ struct RenumberWorld {
     RenumberWorld() : store(home.Path()) {
         store.EnsureDataFolder();
         EXPECT_FALSE(store.AcquireDataLock("test"));
-        store.currentLibrary = 0;
+        store.ChooseLibrary(0);
         for (const auto& [file, name] : {std::pair{"Qulan.002", "B"}, {"Qulan.005", "C"}, {"Qulan.009", "A"}}) {
             const std::string bytes = CategoryBytes(name, {{std::string("card of ") + name, name, ""}});
             WriteBytes(Path(file), bytes);
@@ -60,7 +60,7 @@ struct RenumberWorld {
 class RenumberTest : public ::testing::Test, public RenumberWorld {};
 
 TEST_F(RenumberTest, newOrder_becomesTheFileOrderWithNamesUntouched) {
-    ASSERT_FALSE(store.RenumberCategories(NewOrder()));
+    ASSERT_FALSE(store.RenumberCategories(0, NewOrder()));
     EXPECT_EQ(Listing(), newLayout);
     EXPECT_EQ(FileNames(store.CategoryFolder()), cleanNewFolder);
 }
@@ -74,23 +74,23 @@ TEST_F(RenumberTest, tenthEntry_becomesZeroOneZero) {
         WriteBytes(file, original[name]);
         order.push_back(file);
     }
-    ASSERT_FALSE(store.RenumberCategories(order));
+    ASSERT_FALSE(store.RenumberCategories(0, order));
     const std::vector<std::string> listing = Listing();
     ASSERT_EQ(listing.size(), 10u);
     EXPECT_EQ(listing[9], "Qulan.010=N26");
 }
 
 TEST_F(RenumberTest, listThatWouldOverwriteAnUnlistedCategory_isRefused) {
-    const StoreError error = store.RenumberCategories({Path("Qulan.009"), Path("Qulan.005")});
+    const StoreError error = store.RenumberCategories(0, {Path("Qulan.009"), Path("Qulan.005")});
     EXPECT_EQ(error.kind, StoreErrorKind::CannotRename);
     EXPECT_NE(error.Message().find("Qulan.002"), std::string::npos);
     EXPECT_EQ(Listing(), oldLayout);
-    EXPECT_EQ(store.RenumberCategories({Path("Qulan.009"), Path("Quuse.001")}).kind, StoreErrorKind::CannotRename);
+    EXPECT_EQ(store.RenumberCategories(0, {Path("Qulan.009"), Path("Quuse.001")}).kind, StoreErrorKind::CannotRename);
 }
 
 int CountSteps(CardStore& store, const std::vector<std::filesystem::path>& order) {
     int steps = 0;
-    EXPECT_FALSE(store.RenumberCategories(order, [&](RenumberStep, std::size_t) { return ++steps, true; }));
+    EXPECT_FALSE(store.RenumberCategories(0, order, [&](RenumberStep, std::size_t) { return ++steps, true; }));
     return steps;
 }
 
@@ -105,7 +105,7 @@ TEST_F(RenumberTest, crashAtAnyStep_isFinishedOrUndoneAtTheNextStart) {
         SCOPED_TRACE(crashAt);
         RenumberWorld run;
         int call = 0;
-        EXPECT_THROW(run.store.RenumberCategories(run.NewOrder(),
+        EXPECT_THROW(run.store.RenumberCategories(0, run.NewOrder(),
                                                   [&](RenumberStep, std::size_t) {
                                                       if (call++ == crashAt) {
                                                           throw Crash{};
@@ -132,7 +132,7 @@ TEST_F(RenumberTest, failingCallAtAnyStep_isReportedAndListsEveryCategoryOnce) {
         RenumberWorld run;
         int call = 0;
         const StoreError error =
-            run.store.RenumberCategories(run.NewOrder(), [&](RenumberStep, std::size_t) { return call++ != failAt; });
+            run.store.RenumberCategories(0, run.NewOrder(), [&](RenumberStep, std::size_t) { return call++ != failAt; });
         EXPECT_TRUE(error);
         const std::vector<std::string> before = run.Listing();
         EXPECT_TRUE(before == run.oldLayout || before == run.newLayout) << ::testing::PrintToString(before);
@@ -156,7 +156,7 @@ TEST_F(RenumberTest, journalOfAnotherFolder_touchesNoFileItDidNotMake) {
     RenumberWorld elsewhere;
     int call = 0;
     // Stopped after the last file was set aside and one copy made.
-    EXPECT_THROW(elsewhere.store.RenumberCategories(elsewhere.NewOrder(),
+    EXPECT_THROW(elsewhere.store.RenumberCategories(0, elsewhere.NewOrder(),
                                                     [&](RenumberStep step, std::size_t) {
                                                         if (step == RenumberStep::CopyToNumber && call++ == 1) {
                                                             throw Crash{};

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "store/backup_file.h"
 #include "store/category_file.h"
 #include "store/codec.h"

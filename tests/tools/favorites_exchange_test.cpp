@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/data_folder.h"

@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <map>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "reading/reading_mode.h"
 #include "store/backup_file.h"

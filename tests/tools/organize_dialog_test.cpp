@@ -5,7 +5,7 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "shell/quillet_view.h"
 #include "store/category_file.h"
 #include "ui/checked_name_model.h"
@@ -95,7 +95,7 @@ private slots:
             QCOMPARE(Ticks(dialog, res::kOrganizeSource).size(), 1u);
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        QCOMPARE(world.store.currentLibrary, 1);
+        QCOMPARE(world.store.Library(), 1);
         QCOMPARE(Control<QTabBar>(world.frame->Bar(), res::kDataBarTabs)->currentIndex(), 1);
         QCOMPARE(world.Categories().currentText(), QStringLiteral("tools"));
 

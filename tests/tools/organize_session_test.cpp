@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 #include "store/category_file.h"
 #include "store/recycle_bin.h"
 
@@ -46,7 +46,7 @@ protected:
     }
     // Chooses the category of that name in that library, as the tab and the list do.
     void Choose(OrganizeSession& session, int library, const std::string& name) {
-        store.libraryStates[library].categoryName = name;
+        store.RememberCategory(library, name);
         ASSERT_FALSE(session.ChooseLibrary(library));
         ASSERT_GE(session.Chosen(), 0) << name;
         ASSERT_TRUE(store.Open().IsOpen()) << name;
@@ -63,14 +63,14 @@ TEST_F(OrganizeSessionTest, choices_becomeTheProgramsCurrentLibraryCategoryAndPa
     const auto web = Seed("Quweb.001", "sites", {site});
     OrganizeSession session(store);
     Choose(session, 3, "sites");
-    EXPECT_EQ(store.currentLibrary, 3);
-    EXPECT_EQ(store.currentCategoryName, "sites");
-    EXPECT_EQ(store.libraryStates[3].categoryPath, web.string());
+    EXPECT_EQ(store.Library(), 3);
+    EXPECT_EQ(store.Remembered(store.Library()).categoryName, "sites");
+    EXPECT_EQ(store.Remembered(3).categoryPath, web.string());
     EXPECT_EQ(session.Cards().At(0), site);
 
     // A library with no category to open empties the cards.
     ASSERT_FALSE(session.ChooseLibrary(2));
-    EXPECT_EQ(store.currentLibrary, 2);
+    EXPECT_EQ(store.Library(), 2);
     EXPECT_TRUE(session.Cards().Empty());
     EXPECT_TRUE(session.Categories().empty());
 }
@@ -155,7 +155,7 @@ TEST_F(OrganizeSessionTest, putBack_returnsCutCardsToTheirCategories_evenOneThat
     const auto remade = store.CategoryFolder() / "Quweb.001";
     EXPECT_EQ(CardsOf(remade), (std::vector<CardRecord>{site}));
     EXPECT_FALSE(std::filesystem::exists(session.RecoveryFile()));
-    EXPECT_EQ(store.currentLibrary, 3) << "the tool's library stays chosen";
+    EXPECT_EQ(store.Library(), 3) << "the tool's library stays chosen";
     EXPECT_TRUE(session.Clipboard().Empty()) << "put back, they are no longer there to paste";
 }
 
@@ -207,9 +207,9 @@ TEST_F(OrganizeSessionTest, aCategoryNotReadWhole_isNeverWrittenFromThePartRead)
     Choose(session, 0, "y");
     ASSERT_FALSE(session.Copy({0}, ExistingCard::Skip));
 
-    store.libraryStates[0].categoryName = "x";
+    store.RememberCategory(0, "x");
     EXPECT_TRUE(session.ChooseLibrary(0)) << "the failed read is reported";
-    EXPECT_EQ(store.libraryStates[0].categoryName, "x") << "the choice stays";
+    EXPECT_EQ(store.Remembered(0).categoryName, "x") << "the choice stays";
     EXPECT_TRUE(session.Cards().Empty());
     EXPECT_EQ(session.Cut({0}, ExistingCard::Skip).kind, StoreErrorKind::Refused);
     EXPECT_EQ(session.Paste({0}, ExistingCard::Overwrite).kind, StoreErrorKind::Refused);
@@ -281,12 +281,12 @@ TEST_F(OrganizeSessionTest, killedWhileCuttingAndPasting_losesNoCard) {
             for (int i = 0;; ++i) {
                 const char* from = i % 2 == 0 ? "x" : "y";
                 const char* to = i % 2 == 0 ? "y" : "x";
-                own.libraryStates[0].categoryName = from;
+                own.RememberCategory(0, from);
                 session.ChooseLibrary(0);
                 std::vector<std::size_t> everything(session.Cards().Size());
                 std::iota(everything.begin(), everything.end(), std::size_t{0});
                 session.Cut(everything, ExistingCard::Skip);
-                own.libraryStates[0].categoryName = to;
+                own.RememberCategory(0, to);
                 session.ChooseLibrary(0);
                 std::vector<std::size_t> clipboard(session.Clipboard().Size());
                 std::iota(clipboard.begin(), clipboard.end(), std::size_t{0});

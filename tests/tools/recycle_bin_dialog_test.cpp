@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "store/codec.h"
 #include "store/recycle_bin.h"
 

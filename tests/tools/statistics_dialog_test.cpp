@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "store/codec.h"
 
 namespace quillet {
@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(lines[2], QStringLiteral(" 1） 算法 [卡片:2]"));
         QVERIFY2(!orderOffered, "the order dialog is not there yet");
 
-        world.store.currentLibrary = kSearchResultsLibrary;
+        world.store.ChooseLibrary(kSearchResultsLibrary);
         world.frame->Command(res::kCmdStatistics)->trigger();  // would block here if it opened
         QVERIFY(!QApplication::activeModalWidget());
     }

@@ -10,8 +10,8 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "../shell/test_prompter.h"
-#include "../store/test_folder.h"
+#include "support/scripted_prompter.h"
+#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/codec.h"
@@ -27,13 +27,13 @@ private:
     struct World {
         explicit World(int library, bool placeRemembered = true) : store(home.Path()) {
             store.EnsureDataFolder();
-            store.flags.noSavedState = false;
+            settings.noSavedState = false;
             test::WriteBytes(store.CategoryFolder() / "Qulan.001", test::CategoryBytes("cat", {{"old", "text", ""}}));
             test::WriteBytes(store.CategoryFolder() / "Qulan.002", test::CategoryBytes("other", {}));
             test::WriteBytes(store.CategoryFolder() / "Quweb.001", test::CategoryBytes("sites", {}));
-            store.currentLibrary = library;
-            store.libraryStates[0].categoryName = "cat";
-            store.libraryStates[3].categoryName = "sites";
+            store.ChooseLibrary(library);
+            store.RememberCategory(0, "cat");
+            store.RememberCategory(3, "sites");
             if (placeRemembered) {
                 settings.cardCapture = {50, 60, 300, 400};
             }
@@ -67,7 +67,7 @@ private:
         test::TestFolder home;
         CardStore store;
         AppSettings settings;
-        test::TestPrompter prompter;
+        test::ScriptedPrompter prompter;
         std::unique_ptr<CMainFrame> frame;
         QPointer<CaptureWindow> window;
     };
@@ -76,7 +76,7 @@ private slots:
     void addedCard_isWrittenSelectedAndShownWithItsTwoLines() {
         World world(0);
         QVERIFY(world.window);
-        QVERIFY(world.store.flags.captureWindowOpen);
+        QVERIFY(world.frame->Capture().IsOpen());
         QCOMPARE(world.window->windowTitle(), QStringLiteral("在“cat”中加入新知识卡片："));
         QVERIFY(world.window->windowFlags() & Qt::WindowStaysOnTopHint);
         world.Type(res::kCaptureName, QStringLiteral("  "));
@@ -161,7 +161,7 @@ private slots:
         world.Add();
         QCOMPARE(world.prompter.notices.size(), std::size_t{1});
         QVERIFY(world.File("Qulan.001") != cat);
-        QCOMPARE(world.store.openTable.At(1).name, std::string("card"));
+        QCOMPARE(world.store.Cards().At(1).name, std::string("card"));
     }
 
     void placeOffEveryScreen_isBroughtBackBeforeUseAndBeforeItIsStored() {
@@ -192,7 +192,7 @@ private slots:
         world.frame->Command(res::kCmdExit)->trigger();
         QVERIFY(!world.frame->isVisible());
         QVERIFY(window.isNull() || !window->isVisible());
-        QVERIFY(!world.store.flags.captureWindowOpen);
+        QVERIFY(!world.frame->Capture().IsOpen());
         world.window = nullptr;
     }
 
@@ -286,11 +286,11 @@ private slots:
 
     void siteWindow_ignoresCategoryChoicesOfAnotherLibrary() {
         World world(kWebLibrary);
-        world.store.currentLibrary = 0;
-        const std::string before = world.store.libraryStates[0].categoryName;
+        world.store.ChooseLibrary(0);
+        const std::string before = world.store.Remembered(0).categoryName;
         world.window->OnCategoryChosen(0);
-        QCOMPARE(world.store.libraryStates[0].categoryName, before);
-        QCOMPARE(world.store.libraryStates[3].categoryName, std::string("sites"));
+        QCOMPARE(world.store.Remembered(0).categoryName, before);
+        QCOMPARE(world.store.Remembered(3).categoryName, std::string("sites"));
     }
 
     void shrinkAndRestore_keepTheMainWindowHiddenAndReturnShowsIt() {
@@ -325,7 +325,7 @@ private slots:
         const int left = world.window->frameGeometry().left();
         world.window->close();
         QVERIFY(world.frame->isVisible());
-        QVERIFY(!world.store.flags.captureWindowOpen);
+        QVERIFY(!world.frame->Capture().IsOpen());
         QCOMPARE(world.settings.cardCapture.left, left);
         QTRY_VERIFY(world.window.isNull());
     }

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QtTest>
 
-#include "../shell/entry_world.h"
+#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "res/menus.h"
 #include "shell/quillet_app.h"
@@ -196,7 +196,7 @@ private slots:
     // The real program object: with the frame in the tray, closing the viewer (its last window) ends nothing.
     void closingTheViewerWithTheFrameHidden_keepsTheProgramRunning() {
         test::TestFolder home;
-        test::TestPrompter prompter;
+        test::ScriptedPrompter prompter;
         QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);
         CQuilletApp app(home.Path(), prompter, profile);
         QVERIFY(app.InitInstance({QStringLiteral("quillet"), QStringLiteral("-Embedding")}));

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "ui/dialog_builder.h"
 #include "ui/dynamic_bar.h"

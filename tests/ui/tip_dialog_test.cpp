@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "../store/test_folder.h"
+#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "ui/dialog_builder.h"
 

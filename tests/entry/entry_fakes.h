@@ -3,102 +3,58 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "store/card_store.h"
 #include "store/card_text.h"
-#include "store/entry_pane.h"
+#include "entry/entry_pane.h"
 #include "store/prompter.h"
+#include "support/scripted_prompter.h"
 
 namespace quillet::test {
-
-// Answers message boxes from a script and remembers every message shown.
-class ScriptedPrompter final : public Prompter {
-public:
-    struct Shown {
-        std::string kind;  // "notice", "confirm", "save" or "save-yes-no"
-        std::string text;
-        std::string caption;
-        Default preferred = Default::Yes;  // of a confirmation
-    };
-
-    void Notice(const std::string& text, const std::string& caption) override {
-        shown.push_back({"notice", text, caption});
-    }
-    bool Confirm(const std::string& text, Default preferred) override {
-        shown.push_back({"confirm", text, "Quillet", preferred});
-        if (confirmAnswers.empty()) {
-            ADD_FAILURE() << "unexpected confirmation: " << text;
-            return false;
-        }
-        const bool answer = confirmAnswers.front();
-        confirmAnswers.pop_front();
-        return answer;
-    }
-    SaveAnswer AskSave(const std::string& text, bool withCancel) override {
-        shown.push_back({withCancel ? "save" : "save-yes-no", text, "Quillet"});
-        if (saveAnswers.empty()) {
-            ADD_FAILURE() << "unexpected save question";
-            return SaveAnswer::Cancel;
-        }
-        const SaveAnswer answer = saveAnswers.front();
-        saveAnswers.pop_front();
-        return answer;
-    }
-
-    std::vector<Shown> shown;
-    std::deque<bool> confirmAnswers;
-    std::deque<SaveAnswer> saveAnswers;
-};
 
 // The name and site dialogs, answered from a script: nullopt is Cancel.
 class ScriptedInput final : public NameInput {
 public:
-    explicit ScriptedInput(CardStore& store) : m_store(store) {}
-
-    bool AskName(const std::string& title, const std::string& initialText, const std::string& caption) override {
+    std::optional<std::string> AskName(const std::string& title, const std::string& initialText,
+                                       const std::string& caption) override {
         asked.push_back(title + "|" + initialText + "|" + caption);
         if (names.empty()) {
             ADD_FAILURE() << "unexpected name dialog " << title;
-            return false;
+            return std::nullopt;
         }
         const std::optional<std::string> answer = names.front();
         names.pop_front();
-        if (answer) {
-            m_store.currentCard.name = *answer;
-        }
-        return answer.has_value();
+        return answer;
     }
-    bool AskSite() override {
-        siteShown.push_back(m_store.currentCard);
+    std::optional<CardRecord> AskSite(const CardRecord& site) override {
+        siteShown.push_back(site);
         if (sites.empty()) {
             ADD_FAILURE() << "unexpected site dialog";
-            return false;
+            return std::nullopt;
         }
         const std::optional<CardRecord> answer = sites.front();
         sites.pop_front();
-        if (answer) {
-            m_store.currentCard = *answer;
-        }
-        return answer.has_value();
+        return answer;
     }
 
     std::deque<std::optional<std::string>> names;
     std::deque<std::optional<CardRecord>> sites;
     std::vector<std::string> asked;
     std::vector<CardRecord> siteShown;
-
-private:
-    CardStore& m_store;
 };
 
 class RecordingCapture final : public CaptureOpener {
 public:
+    bool IsOpen() const override { return !opened.empty() && !closed; }
     bool OpenCaptureWindow(int library, int categoryIndex) override {
         opened.emplace_back(library, categoryIndex);
+        closed = false;
         return true;
     }
     std::vector<std::pair<int, int>> opened;
+    bool closed = false;
 };
 
 // A plain stand-in for the data bar and the editor: it shows a selected card or the summary the simple way.
@@ -127,6 +83,7 @@ public:
     std::string CardItemText(int row) const override { return cards.at(row); }
     std::string ViewerText() const override { return {}; }
     SelectedRecord SelectedCard() const override { return {}; }
+    SelectedRecord ShownCard() const override { return {}; }
     void RefillTree() override {}
     void ResetTree(const std::string& categoryName) override {
         categoryNode = categoryName;
@@ -149,16 +106,17 @@ public:
     void SelectCategoryNode() override {
         selection = {TreeSelection::Kind::Category, -1};
         holdsCard = false;
-        editor = CategorySummary(m_store.currentLibrary, m_store.currentCategoryName, m_store.cardCount);
+        const int library = m_store.Library();
+        editor = CategorySummary(library, m_store.Remembered(library).categoryName,
+                                 static_cast<int>(m_store.Cards().Size()));
         modified = false;
     }
     void SelectCardItem(int row) override {
         selection = {TreeSelection::Kind::Card, row};
-        const std::size_t index = m_store.openTable.FindFirst(cards.at(row));
-        m_store.selectedCardName = cards.at(row);
-        if (index < m_store.openTable.Size()) {
-            m_store.currentCard = m_store.openTable.At(index);
-            editor = quillet::EditorText(m_store.currentLibrary, m_store.currentCard);
+        const std::size_t index = m_store.Cards().FindFirst(cards.at(row));
+        m_store.SelectCard(cards.at(row));
+        if (index < m_store.Cards().Size()) {
+            editor = quillet::EditorText(m_store.Library(), m_store.Cards().At(index));
             holdsCard = true;
         }
         modified = false;
@@ -167,10 +125,10 @@ public:
         ++reloads;
         ClearCategories();
         ClearTree();
-        const int library = m_store.currentLibrary;
+        const int library = m_store.Library();
         for (const CategoryInfo& info : m_store.ListCategories(library, HeaderCheck::Check)) {
             categories.push_back(info.name);
-            if (info.name == m_store.libraryStates[library].categoryName && !selectedCategory) {
+            if (info.name == m_store.Remembered(library).categoryName && !selectedCategory) {
                 selectedCategory = CategoryCount() - 1;
                 Open(info.file);
             }
@@ -180,9 +138,9 @@ public:
     // Opens a category as a click in the list does: loads it, fills the tree, selects the node.
     void Open(const std::filesystem::path& file) {
         m_store.OpenCategoryFile(file, HeaderCheck::Check);
-        ResetTree(m_store.currentCategoryName);
-        for (std::size_t i = 0; i < m_store.openTable.Size(); ++i) {
-            cards.emplace_back(m_store.openTable.NameAt(i));
+        ResetTree(m_store.Open().storedName);
+        for (std::size_t i = 0; i < m_store.Cards().Size(); ++i) {
+            cards.emplace_back(m_store.Cards().NameAt(i));
         }
         SelectCategoryNode();
     }

@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "store/card_record.h"
+
 namespace quillet {
 
 class CardTable;
 
 // A pane that lists cards in a tree: the data bar, or the reading window while reading mode runs. The commands
-// that act on "the selected card" (save as text, the card viewer) ask the pane in use. Names and texts are
-// stored text (code page 936).
+// that act on "the selected card" (save as text, the card viewer, visiting a site) ask the pane in use. Names
+// and texts are stored text (code page 936).
 class CardPane {
 public:
     virtual ~CardPane() = default;
@@ -30,17 +32,18 @@ public:
         std::size_t index = 0;
     };
     virtual SelectedRecord SelectedCard() const = 0;
+    // The record the pane shows for the selected card, which a visit opens: by name the first of its name.
+    virtual SelectedRecord ShownCard() const = 0;
     // What the card viewer shows for the selection: the card, the site, the hit or the category's summary.
     virtual std::string ViewerText() const = 0;
     // The tree again from the open table (its cards were put in another order), the selected card kept.
     virtual void RefillTree() = 0;
 };
 
-// What the entry-mode operations change on screen: the data bar's category list and card tree, and the
-// editor. The data bar and the editor view implement it; tests use a stand-in.
-class EntryPane : public CardPane {
+// The category list of entry mode, in file order.
+class CategoryList {
 public:
-    // The category list, in file order.
+    virtual ~CategoryList() = default;
     virtual int CategoryCount() const = 0;
     virtual std::string CategoryAt(int index) const = 0;
     virtual std::optional<int> SelectedCategory() const = 0;
@@ -49,10 +52,15 @@ public:
     virtual void RemoveCategory(int index) = 0;
     virtual void SelectCategory(int index) = 0;
     virtual void ClearCategories() = 0;
+    // List, tree and editor from the files again, as a switch to the current library does.
+    virtual void ReloadLibrary() = 0;
+};
 
+// The card tree of entry mode, as the operations change it.
+class CardTree : public CardPane {
+public:
     virtual int CardItemCount() const = 0;
-    // Empties the tree and gives it a single category node, expanded, shown with the image of a category with
-    // cards.
+    // Empties the tree and gives it a single category node, expanded and selected.
     virtual void ResetTree(const std::string& categoryName) = 0;
     virtual void ClearTree() = 0;
     virtual void RenameCategoryNode(const std::string& name) = 0;
@@ -61,11 +69,12 @@ public:
     // A selection made here is shown as a click would show it: the card in the editor, or the summary.
     virtual void SelectCategoryNode() = 0;
     virtual void SelectCardItem(int row) = 0;
+};
 
-    // Rebuilds list, tree and editor from the files, as a switch to the current library does.
-    virtual void ReloadLibrary() = 0;
-
-    // The editor.
+// The editor of entry mode.
+class CardEditor {
+public:
+    virtual ~CardEditor() = default;
     virtual std::string EditorText() const = 0;
     // A text that stands for no card (a summary, nothing, a site as shown): never saved into a card.
     virtual void SetEditorText(const std::string& text) = 0;
@@ -75,20 +84,27 @@ public:
     virtual void SetEditorModified(bool modified) = 0;
 };
 
-// The name and site input dialogs. Both deliver their result through the current card fields of the store.
+// What the entry-mode operations change on screen: the data bar's category list and card tree, and the
+// editor. The data bar implements it; tests use a stand-in.
+class EntryPane : public CategoryList, public CardTree, public CardEditor {};
+
+// The name and site questions; the answer is the value, nothing when cancelled. Texts are UTF-8, names and
+// sites stored text.
 class NameInput {
 public:
     virtual ~NameInput() = default;
-    // On OK the name is in the current card name field. Texts are UTF-8.
-    virtual bool AskName(const std::string& title, const std::string& initialText, const std::string& caption) = 0;
-    // Shows the current card fields; on OK they hold name, address and description.
-    virtual bool AskSite() = 0;
+    virtual std::optional<std::string> AskName(const std::string& title, const std::string& initialText,
+                                               const std::string& caption) = 0;
+    // Starts from `site`; the answer holds name, address and description.
+    virtual std::optional<CardRecord> AskSite(const CardRecord& site) = 0;
 };
 
-// Opens the capture window of a library's kind for the category at that list index; false when it cannot.
+// The quick-capture windows: at most one is open.
 class CaptureOpener {
 public:
     virtual ~CaptureOpener() = default;
+    virtual bool IsOpen() const = 0;
+    // Opens the window of a library's kind for the category at that list index; false when it cannot.
     virtual bool OpenCaptureWindow(int library, int categoryIndex) = 0;
 };
 

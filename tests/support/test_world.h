@@ -8,10 +8,11 @@
 #include <QtTest>
 #include <memory>
 
-#include "../store/test_folder.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
-#include "test_prompter.h"
+#include "support/modal_dialog.h"
+#include "support/scripted_prompter.h"
+#include "support/test_folder.h"
 #include "ui/dialog_builder.h"
 
 namespace quillet {
@@ -21,14 +22,17 @@ class World {
 public:
     World() : store(home.Path()) {
         store.EnsureDataFolder();
-        store.flags.noSavedState = false;
+        settings.noSavedState = false;
     }
     void Seed(const char* file, const std::string& name, const std::vector<CardRecord>& cards) {
         test::WriteBytes(store.CategoryFolder() / file, test::CategoryBytes(name, cards));
     }
+    // The window as the program starts it with this library and category remembered.
     void Open(int library, const std::string& category = {}) {
-        store.currentLibrary = library;
-        store.libraryStates[library].categoryName = category;
+        store.ChooseLibrary(library);
+        const std::string card = store.Remembered(library).cardName;  // a card remembered before stays
+        store.RememberCategory(library, category);
+        store.RememberCard(library, card);
         frame = std::make_unique<CMainFrame>(store, prompter, settings);
         frame->show();
     }
@@ -52,11 +56,16 @@ public:
         Tree().scrollTo(item);
         QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualRect(item).center());
     }
+    // Carries out a command of the frame and works the modal dialog it opens while it is open.
+    template <typename Dialog = QDialog>
+    bool Drive(int command, const std::function<void(Dialog&)>& drive) {
+        return test::RunAndDrive<Dialog>([this, command] { frame->Command(command)->trigger(); }, drive);
+    }
 
     test::TestFolder home;
     CardStore store;
     AppSettings settings;
-    test::TestPrompter prompter;
+    test::ScriptedPrompter prompter;
     std::unique_ptr<CMainFrame> frame;
 };
 

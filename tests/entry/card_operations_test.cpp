@@ -1,4 +1,4 @@
-#include "store/card_operations.h"
+#include "entry/card_operations.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include "store/codec.h"
 #include "store/data_folder.h"
 #include "store/recycle_bin.h"
-#include "test_folder.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {
@@ -30,10 +30,12 @@ const std::vector<CardRecord> kThreeCards = {{"one", "1\r\n", ""}, {"two", "2", 
 
 class CardOperationsTest : public ::testing::Test {
 protected:
-    CardOperationsTest() : store(home.Path()), pane(store), input(store), ops(store, pane, prompter, input, capture) {
+    CardOperationsTest() : store(home.Path()), pane(store), ops(store, pane, prompter, input, capture) {
         store.EnsureDataFolder();
-        store.currentLibrary = 0;
+        store.ChooseLibrary(0);
+        prompter.scriptOnly = true;
     }
+    void TearDown() override { EXPECT_EQ(prompter.unexpected, std::vector<std::string>{}) << "questions not scripted"; }
 
     std::filesystem::path File(const char* name) const { return store.CategoryFolder() / name; }
     void Seed(const char* file, const std::string& name, const std::vector<CardRecord>& cards) {
@@ -43,20 +45,20 @@ protected:
     void OpenTwoCategories() {
         Seed("Qulan.001", kAlpha, kThreeCards);
         Seed("Qulan.002", kBeta, {});
-        store.libraryStates[0].categoryName = kAlpha;
+        store.RememberCategory(0, kAlpha);
         pane.ReloadLibrary();
     }
     // The web library with one category "sites" holding these sites, its first site selected.
     void OpenSites(const std::vector<CardRecord>& sites) {
-        store.currentLibrary = kWebLibrary;
+        store.ChooseLibrary(kWebLibrary);
         Seed("Quweb.001", "sites", sites);
-        store.libraryStates[3].categoryName = "sites";
+        store.RememberCategory(3, "sites");
         pane.ReloadLibrary();
         pane.SelectCardItem(0);
     }
     std::vector<std::string> Shown() const {
         std::vector<std::string> texts;
-        for (const auto& shown : prompter.shown) {
+        for (const auto& shown : prompter.log) {
             texts.push_back(shown.kind + ":" + shown.text);
         }
         return texts;
@@ -81,10 +83,10 @@ TEST_F(CardOperationsTest, createCategory_writesAnEmptyFileAndSelectsIt) {
     EXPECT_EQ(pane.selectedCategory, 2);
     EXPECT_EQ(pane.categoryNode, ToStoredText("新类"));
     EXPECT_EQ(pane.editor, ToStoredText("当前类别为：新类 \r\n资料卡片数：0 "));
-    EXPECT_EQ(store.currentCategoryPath, File("Qulan.003").string());
-    EXPECT_EQ(store.libraryStates[0].categoryName, ToStoredText("新类"));
-    EXPECT_TRUE(store.flags.rootOpen);
-    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(store.Open().file, File("Qulan.003"));
+    EXPECT_EQ(store.Remembered(0).categoryName, ToStoredText("新类"));
+    EXPECT_TRUE(store.CategoryNodeOpen());
+    EXPECT_TRUE(prompter.log.empty());
 }
 
 TEST_F(CardOperationsTest, createCategory_takenNameIsRefusedButOtherCaseIsNot) {
@@ -98,7 +100,7 @@ TEST_F(CardOperationsTest, createCategory_takenNameIsRefusedButOtherCaseIsNot) {
     EXPECT_FALSE(std::filesystem::exists(File("Qulan.004")));
     ops.CreateCategory();
     EXPECT_EQ(ReadBytes(File("Qulan.004")), CategoryBytes("ALPHA", {}));
-    EXPECT_EQ(store.currentCategoryName, "ALPHA");
+    EXPECT_EQ(store.Open().storedName, "ALPHA");
 }
 
 TEST_F(CardOperationsTest, renameCategory_toItsOwnNameIsRefused_toANewNameRewritesInPlace) {
@@ -143,13 +145,13 @@ TEST_F(CardOperationsTest, deleteAllCategories_refusesWithNothingRemembered_andN
 
     OpenTwoCategories();
     Seed("Quuse.001", "other library", {});
-    prompter.shown.clear();
+    prompter.log.clear();
     pane.SelectCardItem(1);
     prompter.confirmAnswers = {false, true};
     ops.DeleteAllCategories();
     EXPECT_EQ(Shown(),
               std::vector<std::string>{"confirm:此操作将会删除【编程资料】中所有的类型和所有的卡片资料，继续吗？"});
-    EXPECT_EQ(prompter.shown.back().preferred, Prompter::Default::No);
+    EXPECT_EQ(prompter.log.back().preferred, Prompter::Default::No);
     EXPECT_EQ(test::FileNames(store.CategoryFolder()).size(), 3u);
     EXPECT_EQ(pane.editor, "2") << "No leaves the card where it is";
     EXPECT_TRUE(pane.EditorHoldsSelectedCard());
@@ -159,7 +161,7 @@ TEST_F(CardOperationsTest, deleteAllCategories_refusesWithNothingRemembered_andN
               (std::vector<std::string>{"Quillet.lock", "Quillet.trash", "Quuse.001"}));
     EXPECT_TRUE(pane.categories.empty());
     EXPECT_FALSE(pane.categoryNode);
-    EXPECT_EQ(store.libraryStates[0].categoryPath, "");
+    EXPECT_EQ(store.Remembered(0).categoryPath, "");
 
     ops.SaveCard();
     EXPECT_EQ(test::FileNames(store.CategoryFolder()),
@@ -173,7 +175,7 @@ TEST_F(CardOperationsTest, deleteAllCards_noChangesNothing_yesLeavesAnEmptyCateg
     prompter.confirmAnswers = {false, true};
     ops.DeleteAllCards();
     EXPECT_EQ(Shown(), std::vector<std::string>{"confirm:即将删除本类别中的所有卡片资料，继续吗？"});
-    EXPECT_EQ(prompter.shown.back().preferred, Prompter::Default::No);
+    EXPECT_EQ(prompter.log.back().preferred, Prompter::Default::No);
     EXPECT_EQ(pane.editor, "1\r\n") << "No leaves the card where it is";
     ops.SaveCard();
     EXPECT_EQ(ReadBytes(File("Qulan.001")), CategoryBytes(kAlpha, kThreeCards));
@@ -181,10 +183,10 @@ TEST_F(CardOperationsTest, deleteAllCards_noChangesNothing_yesLeavesAnEmptyCateg
     ops.DeleteAllCards();
     EXPECT_EQ(ReadBytes(File("Qulan.001")), CategoryBytes(kAlpha, {}));
     EXPECT_TRUE(pane.cards.empty());
-    EXPECT_EQ(store.cardCount, 0);
+    EXPECT_EQ(store.Cards().Size(), 0u);
 
-    store.currentCategoryName.clear();
-    prompter.shown.clear();
+    store.CloseCategory();
+    prompter.log.clear();
     ops.DeleteAllCards();
     EXPECT_EQ(Shown(), std::vector<std::string>{"notice:没有选择类别，不能继续操作！"});
 }
@@ -210,16 +212,16 @@ TEST_F(CardOperationsTest, deleteCard_selectsTheNextOrThePreviousCard) {
     EXPECT_TRUE(pane.cards.empty());
     EXPECT_EQ(pane.selection.kind, Kind::Category);
     EXPECT_EQ(ReadBytes(File("Qulan.001")), CategoryBytes(kAlpha, {}));
-    EXPECT_EQ(store.cardCount, 0);
+    EXPECT_EQ(store.Cards().Size(), 0u);
 
-    prompter.shown.clear();
+    prompter.log.clear();
     ops.DeleteCard();
-    EXPECT_TRUE(prompter.shown.empty()) << "the category node selected: nothing";
+    EXPECT_TRUE(prompter.log.empty()) << "the category node selected: nothing";
 }
 
 TEST_F(CardOperationsTest, deleteCard_ofTwoWithTheSameNameRemovesTheFirstRecord) {
     Seed("Qulan.001", kAlpha, {{"same", "first", ""}, {"same", "second", ""}});
-    store.libraryStates[0].categoryName = kAlpha;
+    store.RememberCategory(0, kAlpha);
     pane.ReloadLibrary();
     pane.SelectCardItem(1);
     prompter.confirmAnswers = {true};
@@ -247,7 +249,7 @@ TEST_F(CardOperationsTest, renamedCard_keepsTakingTheEditorsText) {
     pane.SelectCardItem(1);
     input.names = {std::string("deux")};
     ops.RenameCard();
-    EXPECT_EQ(store.libraryStates[0].cardName, "deux");
+    EXPECT_EQ(store.Remembered(0).cardName, "deux");
     pane.editor = "typed after the rename";
     pane.modified = true;
     ops.SaveCard();
@@ -264,7 +266,7 @@ TEST_F(CardOperationsTest, renameSite_ontoAnotherSitesNameIsAllowed) {
     EXPECT_EQ(ReadBytes(File("Quweb.001")), CategoryBytes("sites", {{"b", "new text", "http://new"}, sites[1]}));
     EXPECT_EQ(pane.cards, (std::vector<std::string>{"b", "b"}));
     EXPECT_EQ(pane.editor, "b  [ http://new ]\r\n\r\nnew text");
-    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_TRUE(prompter.log.empty());
 }
 
 TEST_F(CardOperationsTest, save_writesTheEditorTextInTextLibrariesAndNothingForSites) {
@@ -276,7 +278,7 @@ TEST_F(CardOperationsTest, save_writesTheEditorTextInTextLibrariesAndNothingForS
     EXPECT_EQ(ReadBytes(File("Qulan.001")),
               CategoryBytes(kAlpha, {kThreeCards[0], {"two", "changed", ""}, kThreeCards[2]}));
     EXPECT_FALSE(pane.modified);
-    EXPECT_EQ(store.libraryStates[0].cardName, "two");
+    EXPECT_EQ(store.Remembered(0).cardName, "two");
 
     OpenSites({{"a", "about", "http://a"}});
     pane.editor = "edited";
@@ -290,14 +292,14 @@ TEST_F(CardOperationsTest, stepping_asksTheSaveQuestionOnlyWhenThereIsSomewhereT
     pane.SelectCardItem(0);
     pane.modified = true;
     ops.PreviousCard();
-    EXPECT_TRUE(prompter.shown.empty()) << "previous on the first card does nothing";
+    EXPECT_TRUE(prompter.log.empty()) << "previous on the first card does nothing";
     EXPECT_EQ(pane.selection.row, 0);
 
     prompter.saveAnswers = {SaveAnswer::Cancel, SaveAnswer::No, SaveAnswer::Yes};
     ops.NextCard();
     EXPECT_EQ(Shown(), std::vector<std::string>{"save:资料卡片内容已经改变，是否存盘？"});
     EXPECT_EQ(pane.selection.row, 0) << "Cancel stays";
-    EXPECT_TRUE(store.flags.cardModified);
+    EXPECT_TRUE(store.CardEdited());
 
     pane.editor = "discarded";
     pane.modified = true;
@@ -324,7 +326,7 @@ TEST_F(CardOperationsTest, newCard_needsACategoryAndIgnoresTheNodeOfANonEmptyOne
     pane.SelectCardItem(2);
     ops.NewCard();
     EXPECT_EQ(capture.opened, (std::vector<std::pair<int, int>>{{0, 0}}));
-    EXPECT_TRUE(store.flags.captureWindowOpen);
+    EXPECT_TRUE(capture.IsOpen());
     ops.NewCard();
     EXPECT_EQ(capture.opened.size(), 1u) << "one capture window at a time";
 }
@@ -334,7 +336,7 @@ TEST_F(CardOperationsTest, closing_asksOnlyForAChangedCard) {
     pane.modified = true;
     EXPECT_TRUE(ops.SaveQuestionAtClosing()) << "the category node selected";
     EXPECT_FALSE(pane.modified);
-    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_TRUE(prompter.log.empty());
 
     pane.SelectCardItem(0);
     EXPECT_TRUE(ops.SaveQuestionAtClosing()) << "unchanged";
@@ -352,7 +354,7 @@ TEST_F(CardOperationsTest, closing_asksOnlyForAChangedCard) {
         EXPECT_EQ(ReadBytes(File("Qulan.001")),
                   CategoryBytes(kAlpha, {{"one", c.content, ""}, kThreeCards[1], kThreeCards[2]}));
     }
-    EXPECT_EQ(prompter.shown.back().text, "资料卡片内容已经改变，是否存盘？");
+    EXPECT_EQ(prompter.log.back().text, "资料卡片内容已经改变，是否存盘？");
 }
 
 TEST_F(CardOperationsTest, closingWithAnEditedSite_yesClosesWithoutWriting) {
@@ -375,8 +377,8 @@ TEST_F(CardOperationsTest, modeSwitch_asksWithYesAndNoOnly) {
     ops.SaveQuestionBeforeModeSwitch();
     EXPECT_EQ(ReadBytes(File("Qulan.001")),
               CategoryBytes(kAlpha, {kThreeCards[0], {"two", "edited", ""}, kThreeCards[2]}));
-    ASSERT_EQ(prompter.shown.size(), 2u);
-    EXPECT_EQ(prompter.shown[0].kind, "save-yes-no");
+    ASSERT_EQ(prompter.log.size(), 2u);
+    EXPECT_EQ(prompter.log[0].kind, "save-yes-no");
 }
 
 // A deletion whose write fails is reported, changes nothing, and leaves nothing in the recycle bin: a bin item
@@ -390,13 +392,13 @@ TEST_F(CardOperationsTest, failedWrite_isReportedAndChangesNothing) {
         OpenTwoCategories();
         pane.SelectCardItem(0);
         ::chmod(File("Qulan.001").c_str(), 0444);
-        prompter.shown.clear();
+        prompter.log.clear();
         prompter.confirmAnswers = {true};
         (ops.*remove)();
-        ASSERT_EQ(prompter.shown.size(), 2u);
-        EXPECT_NE(prompter.shown[1].text.find("Qulan.001"), std::string::npos);
+        ASSERT_EQ(prompter.log.size(), 2u);
+        EXPECT_NE(prompter.log[1].text.find("Qulan.001"), std::string::npos);
         EXPECT_EQ(pane.cards.size(), 3u);
-        EXPECT_EQ(store.openTable.Size(), 3u);
+        EXPECT_EQ(store.Cards().Size(), 3u);
         EXPECT_EQ(ReadBytes(File("Qulan.001")), CategoryBytes(kAlpha, kThreeCards));
         EXPECT_TRUE(RecycleBin(store.CategoryFolder()).List().empty());
         EXPECT_FALSE(ops.CanUndoDelete());
@@ -453,14 +455,14 @@ TEST_F(CardOperationsTest, everyDeletion_goesToTheBin_andUndoPutsItBack) {
         EXPECT_FALSE(RecycleBin(store.CategoryFolder()).List().empty());
         ASSERT_TRUE(ops.CanUndoDelete());
 
-        prompter.shown.clear();
+        prompter.log.clear();
         ops.UndoDelete();
-        EXPECT_TRUE(prompter.shown.empty()) << prompter.shown.front().text;
+        EXPECT_TRUE(prompter.log.empty()) << prompter.log.front().text;
         EXPECT_EQ(ReadBytes(File("Qulan.001")), alpha);
         EXPECT_EQ(ReadBytes(File("Qulan.002")), beta);
         EXPECT_TRUE(RecycleBin(store.CategoryFolder()).List().empty());
-        EXPECT_EQ(store.libraryStates[0].categoryName, kAlpha);
-        EXPECT_EQ(store.libraryStates[0].cardName, c.rememberedCard);
+        EXPECT_EQ(store.Remembered(0).categoryName, kAlpha);
+        EXPECT_EQ(store.Remembered(0).cardName, c.rememberedCard);
         EXPECT_FALSE(ops.CanUndoDelete());
     }
 }
@@ -488,11 +490,11 @@ TEST(DeletionKill, killedAtRandomMoments_neverLosesACardOrTheCategory) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             CardStore store(home.Path());
-            store.currentLibrary = 0;
-            store.libraryStates[0].categoryName = "big";
+            store.ChooseLibrary(0);
+            store.RememberCategory(0, "big");
             test::FakePane pane(store);
             test::ScriptedPrompter prompter;
-            test::ScriptedInput input(store);
+            test::ScriptedInput input;
             test::RecordingCapture capture;
             CardOperations ops(store, pane, prompter, input, capture);
             for (;;) {

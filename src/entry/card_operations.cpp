@@ -1,12 +1,12 @@
-#include "card_operations.h"
+#include "entry/card_operations.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "card_text.h"
-#include "codec.h"
-#include "recycle_bin.h"
+#include "store/card_text.h"
+#include "store/codec.h"
+#include "store/recycle_bin.h"
 
 namespace quillet {
 namespace {
@@ -21,7 +21,7 @@ std::string Filled(std::string_view text, const std::string& value) {
 
 }  // namespace
 
-std::string CardOperations::LibraryName() const { return std::string(kLibraries[m_store.currentLibrary].name); }
+std::string CardOperations::LibraryName() const { return std::string(kLibraries[Library()].name); }
 
 bool CardOperations::Write(const std::string& categoryName, const CardTable& cards) {
     if (StoreError error = m_store.WriteOpenCategory(categoryName, cards)) {
@@ -32,14 +32,14 @@ bool CardOperations::Write(const std::string& categoryName, const CardTable& car
 }
 
 void CardOperations::MarkSaved() {
-    m_store.flags.cardModified = false;
+    m_store.MarkCardEdited(false);
     m_pane.SetEditorModified(false);
 }
 
 void CardOperations::ShowSummary() {
     // The category node is what a summary stands for: no card stays selected under a text that is not its own.
     m_pane.SelectCategoryNode();
-    m_pane.SetEditorText(CategorySummary(m_store.currentLibrary, Row().categoryName, m_store.cardCount));
+    m_pane.SetEditorText(CategorySummary(Library(), Row().categoryName, static_cast<int>(m_store.Cards().Size())));
     MarkSaved();
 }
 
@@ -48,7 +48,6 @@ bool CardOperations::AskAboutChangedCard() {
     if (selected.kind != Kind::Card || !m_pane.EditorModified()) {
         return true;
     }
-    m_store.selectedCardName = m_pane.CardItemText(selected.row);
     return SaveQuestionAllowsLeaving(selected.row);
 }
 
@@ -58,7 +57,7 @@ void CardOperations::ClearEditor() {
 }
 
 bool CardOperations::SaveOpenCard() {
-    if (!IsLibrary(m_store.currentLibrary) || m_store.currentLibrary == kWebLibrary) {
+    if (!IsLibrary(Library()) || Library() == kWebLibrary) {
         return true;
     }
     // Nothing is open after every category was deleted: writing now would bring a deleted file back.
@@ -77,14 +76,13 @@ bool CardOperations::SaveOpenCard() {
         m_prompter.Notice(error.Message());
         return false;
     }
-    m_store.selectedCardName = name;
-    Row().cardName = name;
+    m_store.SelectCard(name);
     MarkSaved();
     return true;
 }
 
 bool CardOperations::SaveQuestionAtClosing() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return true;
     }
     const EntryPane::TreeSelection selected = m_pane.SelectedItem();
@@ -92,12 +90,10 @@ bool CardOperations::SaveQuestionAtClosing() {
         MarkSaved();
         return true;
     }
-    m_store.currentCategoryName = Row().categoryName;
-    m_store.selectedCardName = m_pane.CardItemText(selected.row);
     if (!m_pane.EditorModified()) {
         return true;
     }
-    m_store.flags.cardModified = true;
+    m_store.MarkCardEdited(true);
     switch (m_prompter.AskSave(kSaveQuestion)) {
         case SaveAnswer::Cancel:
             return false;
@@ -105,13 +101,13 @@ bool CardOperations::SaveQuestionAtClosing() {
             return true;
         case SaveAnswer::Yes:
             // A failed save keeps the program open, so the text is not lost.
-            return m_store.currentLibrary == kWebLibrary || SaveOpenCard();
+            return Library() == kWebLibrary || SaveOpenCard();
     }
     return true;
 }
 
 bool CardOperations::SaveQuestionBeforeModeSwitch() {
-    if (!IsLibrary(m_store.currentLibrary) || m_store.currentLibrary == kWebLibrary) {
+    if (!IsLibrary(Library()) || Library() == kWebLibrary) {
         return true;
     }
     const EntryPane::TreeSelection selected = m_pane.SelectedItem();
@@ -122,8 +118,7 @@ bool CardOperations::SaveQuestionBeforeModeSwitch() {
     if (!m_pane.EditorModified()) {
         return true;
     }
-    m_store.selectedCardName = m_pane.CardItemText(selected.row);
-    m_store.flags.cardModified = true;
+    m_store.MarkCardEdited(true);
     if (m_prompter.AskSave(kSaveQuestion, false) != SaveAnswer::Yes) {
         return true;
     }
@@ -132,37 +127,31 @@ bool CardOperations::SaveQuestionBeforeModeSwitch() {
 }
 
 void CardOperations::CreateCategory() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     if (!AskAboutChangedCard()) {
         return;
     }
     m_store.EnsureDataFolder();
-    if (!m_input.AskName("请输入新类别名称", "", LibraryName())) {
+    const std::optional<std::string> name = m_input.AskName("请输入新类别名称", "", LibraryName());
+    if (!name || !NameIsFree(*name, "这个类型已经存在，不能重复加入！")) {
         return;
     }
-    const std::string name = m_store.currentCard.name;
-    if (!NameIsFree(name, "这个类型已经存在，不能重复加入！")) {
-        return;
-    }
-    if (StoreError error = m_store.CreateCategory(name)) {
+    if (StoreError error = m_store.CreateCategory(Library(), *name)) {
         m_prompter.Notice(error.Message());
         return;
     }
-
-    m_pane.InsertCategory(m_pane.CategoryCount(), name, m_store.Open().file);
+    m_pane.InsertCategory(m_pane.CategoryCount(), *name, m_store.Open().file);
     m_pane.SelectCategory(m_pane.CategoryCount() - 1);
-    Row().categoryName = name;
-    Row().cardName.clear();
-    m_pane.ResetTree(name);
-    m_store.flags.rootOpen = true;
+    m_pane.ResetTree(*name);
+    m_store.SetCategoryNodeOpen(true);
     ShowSummary();
 }
 
 bool CardOperations::NameIsFree(const std::string& name, std::string_view takenNotice) {
     StoreError readError;
-    switch (m_store.CheckCategoryName(name, &readError)) {
+    switch (m_store.CheckCategoryName(Library(), name, &readError)) {
         case CategoryNameCheck::Taken:
             m_prompter.Notice(std::string(takenNotice));
             return false;
@@ -176,28 +165,25 @@ bool CardOperations::NameIsFree(const std::string& name, std::string_view takenN
 }
 
 void CardOperations::RenameCategory() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     const std::optional<int> selected = m_pane.SelectedCategory();
     if (!selected || !AskAboutChangedCard()) {
         return;
     }
-    if (!m_input.AskName("请进行类别名称的修改：", ToUtf8(Row().categoryName), LibraryName())) {
+    const std::optional<std::string> name =
+        m_input.AskName("请进行类别名称的修改：", ToUtf8(Row().categoryName), LibraryName());
+    if (!name || !NameIsFree(*name, "这个类型已经存在，类型名称修改失败！")) {
         return;
     }
-    const std::string name = m_store.currentCard.name;
-    if (!NameIsFree(name, "这个类型已经存在，类型名称修改失败！")) {
-        return;
-    }
-    if (!Write(name, m_store.openTable)) {
+    if (!Write(*name, m_store.Cards())) {
         return;
     }
     m_pane.RemoveCategory(*selected);
-    m_pane.InsertCategory(*selected, name, m_store.Open().file);
+    m_pane.InsertCategory(*selected, *name, m_store.Open().file);
     m_pane.SelectCategory(*selected);
-    Row().categoryName = name;
-    m_pane.RenameCategoryNode(name);
+    m_pane.RenameCategoryNode(*name);
     ShowSummary();
 }
 
@@ -213,7 +199,7 @@ void CardOperations::DeleteWithKey() {
 void CardOperations::DeleteCategory() { RemoveSelectedCategory(Key::Menu); }
 
 void CardOperations::RemoveSelectedCategory(Key key) {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     const std::optional<int> selected = m_pane.SelectedCategory();
@@ -224,7 +210,7 @@ void CardOperations::RemoveSelectedCategory(Key key) {
     }
     const std::string target = m_pane.CategoryAt(*selected);
     std::filesystem::path file;
-    for (const CategoryInfo& info : m_store.ListCategories(m_store.currentLibrary)) {
+    for (const CategoryInfo& info : m_store.ListCategories(Library())) {
         if (!info.error && info.name == target) {
             file = info.file;
             break;
@@ -235,24 +221,23 @@ void CardOperations::RemoveSelectedCategory(Key key) {
     }
     std::string id;
     if (StoreError error = m_store.WriteInDataFolder(
-            [&] { return RecycleBin(m_store.CategoryFolder()).TrashCategory(file, m_store.currentLibrary, &id); })) {
+            [&] { return RecycleBin(m_store.CategoryFolder()).TrashCategory(file, Library(), &id); })) {
         m_prompter.Notice(error.Message());
         return;
     }
     m_lastDeletion = {id};
-    m_lastDeletionLibrary = m_store.currentLibrary;
+    m_lastDeletionLibrary = Library();
     m_store.ForgetDeletedCategory(file);
     m_pane.RemoveCategory(*selected);
     m_pane.ClearTree();
     // The Delete key passes over a first category without a name.
     const int first = key == Key::Delete && m_pane.CategoryCount() > 0 && m_pane.CategoryAt(0).empty() ? 1 : 0;
-    Row().categoryName = first < m_pane.CategoryCount() ? m_pane.CategoryAt(first) : std::string();
-    Row().cardName.clear();
+    m_store.RememberCategory(Library(), first < m_pane.CategoryCount() ? m_pane.CategoryAt(first) : std::string());
     m_pane.ReloadLibrary();
 }
 
 void CardOperations::DeleteAllCategories() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     if (Row().categoryName.empty() && Row().cardName.empty()) {
@@ -268,11 +253,11 @@ void CardOperations::DeleteAllCategories() {
         std::string failures;
         RecycleBin bin(m_store.CategoryFolder());
         m_lastDeletion.clear();
-        m_lastDeletionLibrary = m_store.currentLibrary;
+        m_lastDeletionLibrary = Library();
         const StoreError refused = m_store.WriteInDataFolder([&] {
-            for (const std::filesystem::path& file : CategoryFiles(m_store.CategoryFolder(), m_store.currentLibrary)) {
+            for (const std::filesystem::path& file : CategoryFiles(m_store.CategoryFolder(), Library())) {
                 std::string id;
-                if (StoreError error = bin.TrashCategory(file, m_store.currentLibrary, &id)) {
+                if (StoreError error = bin.TrashCategory(file, Library(), &id)) {
                     failures += error.Message() + "\n";
                 } else {
                     m_lastDeletion.push_back(id);
@@ -297,11 +282,10 @@ void CardOperations::DeleteAllCategories() {
 }
 
 void CardOperations::DeleteAllCards() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
-    Row().categoryName = m_store.currentCategoryName;
-    if (Row().categoryName.empty()) {
+    if (!m_store.Open().IsOpen() || m_store.Open().storedName.empty()) {
         m_prompter.Notice("没有选择类别，不能继续操作！");
         return;
     }
@@ -312,20 +296,20 @@ void CardOperations::DeleteAllCards() {
     CardTable empty;
     empty.SetGrowthStep(kLoadGrowthStep);
     std::vector<std::string> ids;
-    if (!WriteKeepingInBin(m_store.Open().IsOpen() ? m_store.openTable : CardTable{}, empty, ids)) {
+    if (!WriteKeepingInBin(m_store.Cards(), empty, ids)) {
         return;
     }
     m_lastDeletion = ids;
-    m_lastDeletionLibrary = m_store.currentLibrary;
-    m_pane.ResetTree(m_store.currentCategoryName);
-    m_store.flags.rootOpen = true;
+    m_lastDeletionLibrary = Library();
+    m_pane.ResetTree(m_store.Open().storedName);
+    m_store.SetCategoryNodeOpen(true);
     ClearEditor();
 }
 
 void CardOperations::DeleteCard() { RemoveSelectedCard(Key::Menu); }
 
 void CardOperations::RemoveSelectedCard(Key key) {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     const EntryPane::TreeSelection selected = m_pane.SelectedItem();
@@ -333,7 +317,7 @@ void CardOperations::RemoveSelectedCard(Key key) {
         return;
     }
     const std::string name = m_pane.CardItemText(selected.row);
-    CardTable cards = m_store.openTable;
+    CardTable cards = m_store.Cards();
     const std::size_t index = cards.FindFirst(name);
     if (index < cards.Size()) {
         std::vector<std::string> ids;
@@ -343,7 +327,7 @@ void CardOperations::RemoveSelectedCard(Key key) {
             return;
         }
         m_lastDeletion = ids;
-        m_lastDeletionLibrary = m_store.currentLibrary;
+        m_lastDeletionLibrary = Library();
     }
     // The menu goes on to the next card, the Delete key back to the one above.
     if (key == Key::Menu && selected.row + 1 < m_pane.CardItemCount()) {
@@ -362,7 +346,7 @@ bool CardOperations::WriteKeepingInBin(const CardTable& removed, const CardTable
     const StoreError error = removed.ContentError() ? removed.ContentError() : m_store.WriteInDataFolder([&] {
         return RecycleBin(m_store.CategoryFolder())
             .TrashCardsWhile(
-                m_store.currentLibrary, m_store.Open().storedName, removed,
+                Library(), m_store.Open().storedName, removed,
                 [&] { return m_store.WriteOpenCategory(m_store.Open().storedName, cards); }, &id, position);
     });
     if (error) {
@@ -380,7 +364,7 @@ void CardOperations::UndoDelete() {
     if (m_lastDeletion.empty()) {
         return;
     }
-    if (m_lastDeletionLibrary != m_store.currentLibrary) {
+    if (m_lastDeletionLibrary != Library()) {
         m_prompter.Notice(Filled("上一次删除的是【%s】中的资料，请先切换到那里再撤销删除。",
                                  std::string(kLibraries[static_cast<std::size_t>(m_lastDeletionLibrary)].name)));
         return;
@@ -402,14 +386,15 @@ void CardOperations::UndoDelete() {
     }
     if (!shown.categoryName.empty()) {
         // Shown where it is again: the restored card, or the category's node.
-        Row().categoryName = shown.categoryName;
-        Row().cardName = shown.cardsOnly && !shown.cardNames.empty() ? shown.cardNames.front() : std::string();
+        m_store.RememberCategory(Library(), shown.categoryName, shown.file);
+        m_store.RememberCard(Library(),
+                             shown.cardsOnly && !shown.cardNames.empty() ? shown.cardNames.front() : std::string());
     }
     m_pane.ReloadLibrary();
 }
 
 void CardOperations::RenameCard() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     const EntryPane::TreeSelection selected = m_pane.SelectedItem();
@@ -417,13 +402,14 @@ void CardOperations::RenameCard() {
         return;
     }
     const std::string oldName = m_pane.CardItemText(selected.row);
-    m_store.currentCard.name = oldName;
 
-    if (m_store.currentLibrary != kWebLibrary) {
-        if (!m_input.AskName("请进行卡片名称的修改：", ToUtf8(oldName), ToUtf8(Row().categoryName))) {
+    if (Library() != kWebLibrary) {
+        const std::optional<std::string> answer =
+            m_input.AskName("请进行卡片名称的修改：", ToUtf8(oldName), ToUtf8(Row().categoryName));
+        if (!answer) {
             return;
         }
-        const std::string newName = m_store.currentCard.name;
+        const std::string newName = *answer;
         StoreError readError;
         switch (m_store.CheckCardName(newName, &readError)) {
             case CardNameCheck::Taken:
@@ -436,7 +422,7 @@ void CardOperations::RenameCard() {
                 break;
         }
         // The card at the selected place, not every card of that name.
-        CardTable cards = m_store.openTable;
+        CardTable cards = m_store.Cards();
         const std::size_t row = static_cast<std::size_t>(selected.row);
         if (row >= cards.Size()) {
             return;
@@ -449,44 +435,41 @@ void CardOperations::RenameCard() {
         }
         m_pane.RenameCardItem(selected.row, newName);
         // The card keeps being the selected one, under its new name, so a later save finds it.
-        m_store.selectedCardName = newName;
-        Row().cardName = newName;
+        m_store.SelectCard(newName);
         return;
     }
 
     // A site: the dialog starts from the site at the selected place, as stored.
     const std::size_t row = static_cast<std::size_t>(selected.row);
-    if (row >= m_store.openTable.Size()) {
+    if (row >= m_store.Cards().Size()) {
         return;
     }
-    m_store.currentCard = m_store.openTable.At(row);
-    if (!m_input.AskSite()) {
+    const std::optional<CardRecord> site = m_input.AskSite(m_store.Cards().At(row));
+    if (!site) {
         return;
     }
-    const CardRecord site = m_store.currentCard;
-    CardTable cards = m_store.openTable;
-    cards.Replace(row, site);
+    CardTable cards = m_store.Cards();
+    cards.Replace(row, *site);
     if (!Write(m_store.Open().storedName, cards)) {
         return;
     }
-    m_pane.RenameCardItem(selected.row, site.name);
-    m_store.selectedCardName = site.name;
-    Row().cardName = site.name;
-    m_pane.SetEditorText(SiteText(site));
+    m_pane.RenameCardItem(selected.row, site->name);
+    m_store.SelectCard(site->name);
+    m_pane.SetEditorText(SiteText(*site));
     MarkSaved();
 }
 
 void CardOperations::SaveCard() {
-    if (IsLibrary(m_store.currentLibrary) && m_store.currentLibrary != kWebLibrary) {
+    if (IsLibrary(Library()) && Library() != kWebLibrary) {
         SaveOpenCard();
     }
 }
 
 bool CardOperations::SaveQuestionAllowsLeaving(int reselectRow) {
-    if (!m_pane.EditorModified() || m_store.currentLibrary == kWebLibrary) {
+    if (!m_pane.EditorModified() || Library() == kWebLibrary) {
         return true;
     }
-    m_store.flags.cardModified = true;
+    m_store.MarkCardEdited(true);
     switch (m_prompter.AskSave(kSaveQuestion)) {
         case SaveAnswer::Cancel:
             if (reselectRow >= 0) {
@@ -498,7 +481,7 @@ bool CardOperations::SaveQuestionAllowsLeaving(int reselectRow) {
         case SaveAnswer::Yes:
             return SaveOpenCard();
         case SaveAnswer::No:
-            // Answered: the move that follows must not ask again. The shared flag keeps the discarded edit.
+            // Answered: the move that follows must not ask again.
             m_pane.SetEditorModified(false);
             return true;
     }
@@ -506,7 +489,7 @@ bool CardOperations::SaveQuestionAllowsLeaving(int reselectRow) {
 }
 
 void CardOperations::StepCard(int direction) {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     const EntryPane::TreeSelection selected = m_pane.SelectedItem();
@@ -518,7 +501,6 @@ void CardOperations::StepCard(int direction) {
     if (target < 0 || target >= m_pane.CardItemCount()) {
         return;
     }
-    m_store.selectedCardName = m_pane.CardItemText(selected.row);
     if (!SaveQuestionAllowsLeaving(selected.row)) {
         return;
     }
@@ -526,7 +508,7 @@ void CardOperations::StepCard(int direction) {
 }
 
 void CardOperations::NewCard() {
-    if (!IsLibrary(m_store.currentLibrary)) {
+    if (!IsLibrary(Library())) {
         return;
     }
     const std::optional<int> category = m_pane.SelectedCategory();
@@ -539,22 +521,19 @@ void CardOperations::NewCard() {
         m_prompter.Notice("所选的类别没有能够完整读出，不能在其中加入卡片。");
         return;
     }
-    if (m_store.currentLibrary != kWebLibrary) {
+    if (Library() != kWebLibrary) {
         const EntryPane::TreeSelection selected = m_pane.SelectedItem();
         if (selected.kind == Kind::Category && m_pane.CardItemCount() > 0) {
             MarkSaved();
             return;
-        }
-        if (selected.kind == Kind::Card) {
-            m_store.selectedCardName = m_pane.CardItemText(selected.row);
         }
         if (selected.kind != Kind::None &&
             !SaveQuestionAllowsLeaving(selected.kind == Kind::Card ? selected.row : -1)) {
             return;
         }
     }
-    if (!m_store.flags.captureWindowOpen && m_capture.OpenCaptureWindow(m_store.currentLibrary, *category)) {
-        m_store.flags.captureWindowOpen = true;
+    if (!m_capture.IsOpen()) {
+        m_capture.OpenCaptureWindow(Library(), *category);
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "card_store.h"
-#include "entry_pane.h"
-#include "prompter.h"
+#include "entry/entry_pane.h"
+#include "store/card_store.h"
+#include "store/prompter.h"
 
 namespace quillet {
 
@@ -49,7 +49,8 @@ private:
     enum class Key { Menu, Delete };
     void RemoveSelectedCard(Key key);
     void RemoveSelectedCategory(Key key);
-    LibraryState& Row() { return m_store.libraryStates[m_store.currentLibrary]; }
+    int Library() const { return m_store.Library(); }
+    const LibraryState& Row() const { return m_store.Remembered(m_store.Library()); }
     // Writes the open category as `cards`, keeping `removed` in the recycle bin first; the bin keeps them only
     // when the write went through. False (and told) when anything failed: nothing is deleted.
     bool WriteKeepingInBin(const CardTable& removed, const CardTable& cards, std::vector<std::string>& ids,

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+#include "store/card_store.h"
+
+namespace quillet {
+
+// A window's ear on the card store: what other windows, tools and programs changed arrives as Qt signals. Each
+// window keeps one for its lifetime and names it as the source of its own announcements, so it never hears
+// itself.
+class StoreSignals final : public QObject, public StoreListener {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StoreSignals)
+
+public:
+    explicit StoreSignals(CardStore& store, QObject* parent = nullptr);
+
+    void CategoriesChanged(int library) override { emit categoriesChanged(library); }
+    void OpenCategoryChanged() override { emit openCategoryChanged(); }
+    void SelectionChanged() override { emit selectionChanged(); }
+
+signals:
+    void categoriesChanged(int library);
+    void openCategoryChanged();
+    void selectionChanged();
+    // Any of the three: for a window that just reads everything again.
+    void changed();
+};
+
+}  // namespace quillet
