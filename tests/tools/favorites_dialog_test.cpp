@@ -21,17 +21,7 @@ private:
             Open(3, ToStoredText("常用网站"));
             InstallFavoritesCommands(*frame, store, prompter);
         }
-        void Run(int id, const std::function<void(FavoritesDialog&)>& drive) {
-            QTimer::singleShot(0, [drive] {
-                auto* dialog = qobject_cast<FavoritesDialog*>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
-                drive(*dialog);
-                if (QTest::currentTestFailed()) {
-                    dialog->done(QDialog::Rejected);
-                }
-            });
-            frame->Command(id)->trigger();
-        }
+        void Run(int id, const std::function<void(FavoritesDialog&)>& drive) { Drive(id, drive); }
         static QStringList Log(QDialog& dialog) {
             QStringList lines;
             auto* log = Control<QListWidget>(dialog, res::kFavoritesLog);

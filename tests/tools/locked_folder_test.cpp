@@ -86,17 +86,17 @@ private:
         }
         // Runs the command; `drive` works its modal dialog, if it opens one.
         void Run(int id, const std::function<void(QDialog&)>& drive = {}) {
-            if (drive) {
-                QTimer::singleShot(0, [drive] {
-                    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                        drive(*dialog);
-                        if (dialog->isVisible()) {
-                            dialog->reject();
-                        }
-                    }
-                });
+            if (!drive) {
+                frame->Command(id)->trigger();
+                return;
             }
-            frame->Command(id)->trigger();
+            const std::function<void(QDialog&)> driveAndClose = [drive](QDialog& dialog) {
+                drive(dialog);
+                if (dialog.isVisible()) {
+                    dialog.reject();
+                }
+            };
+            Drive(id, driveAndClose, true);
         }
         static void Click(QDialog& dialog, int id) {
             QTest::mouseClick(Control<QPushButton>(dialog, id), Qt::LeftButton);

@@ -20,14 +20,7 @@ private:
             InstallOrderCommands(*frame, store, prompter);
         }
         // Runs a command; `drive` works the dialog while it is open.
-        void Run(int id, const std::function<void(QDialog&)>& drive) {
-            QTimer::singleShot(0, [drive] {
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
-                drive(*dialog);
-            });
-            frame->Command(id)->trigger();
-        }
+        void Run(int id, const std::function<void(QDialog&)>& drive) { Drive(id, drive); }
         static void Click(QDialog& dialog, int id) {
             QTest::mouseClick(Control<QPushButton>(dialog, id), Qt::LeftButton);
         }

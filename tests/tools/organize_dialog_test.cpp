@@ -22,17 +22,7 @@ private:
             InstallOrganizeTool(*frame, store, prompter);
         }
         // Runs the tool; `drive` works it while it is open.
-        void Run(const std::function<void(OrganizeDialog&)>& drive) {
-            QTimer::singleShot(0, [drive] {
-                auto* dialog = qobject_cast<OrganizeDialog*>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
-                drive(*dialog);
-                if (QTest::currentTestFailed()) {
-                    dialog->done(QDialog::Rejected);  // a failed check must not leave the tool open
-                }
-            });
-            frame->Command(res::kCmdOrganize)->trigger();
-        }
+        void Run(const std::function<void(OrganizeDialog&)>& drive) { Drive(res::kCmdOrganize, drive); }
         std::string Bytes(const char* file) { return test::ReadBytes(store.CategoryFolder() / file); }
     };
     static void Click(QDialog& dialog, int id) { QTest::mouseClick(Control<QPushButton>(dialog, id), Qt::LeftButton); }

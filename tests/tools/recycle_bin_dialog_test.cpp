@@ -20,17 +20,7 @@ private:
             Open(0, ToStoredText("笔记"));
             InstallRecycleBin(*frame, store, prompter);
         }
-        void Run(const std::function<void(RecycleBinDialog&)>& drive) {
-            QTimer::singleShot(0, [drive] {
-                auto* dialog = qobject_cast<RecycleBinDialog*>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
-                drive(*dialog);
-                if (QTest::currentTestFailed()) {
-                    dialog->done(QDialog::Rejected);
-                }
-            });
-            frame->Command(res::kCmdRecycleBin)->trigger();
-        }
+        void Run(const std::function<void(RecycleBinDialog&)>& drive) { Drive(res::kCmdRecycleBin, drive); }
     };
 
 private slots:
