@@ -115,7 +115,7 @@ std::optional<Figures> RunOnce(const std::filesystem::path& folder, int argc, ch
             HiddenMode* tray = InstallTray(frame, prompter);
             ReadingMode* reading = InstallReadingMode(frame, quillet.Store(), prompter, *viewer, *tray);
             moment = Clock::now();
-            frame.Command(res::kCmdReadingMode)->trigger();
+            frame.Command(CommandId::ReadingMode)->trigger();
             Settle();
             figures.readingEnterMs = MsSince(moment);
             auto* list = reading->Window()->Body().findChild<QComboBox*>();

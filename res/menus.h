@@ -3,12 +3,15 @@
 #include <span>
 #include <string_view>
 
+#include "commands.h"
+
 namespace quillet::res {
 
-// One menu item: its command, and its text with the shortcut shown after a tab. Id 0 is a separator.
+// One menu item: its command, and its text when it is not the command's menu text. CommandId::None is a
+// separator.
 struct MenuItem {
-    int id;
-    std::string_view text;
+    CommandId id;
+    std::string_view text = {};
 };
 
 struct Menu {
@@ -16,18 +19,21 @@ struct Menu {
     std::span<const MenuItem> items;
 };
 
-inline constexpr std::string_view kHelpMenuTitle = "帮助(&H)";
-inline constexpr MenuItem kTipOfTheDayItem{105, "每日一帖 (&T)..."};
+// The text a menu item shows: its own, else its command's.
+std::string_view ItemText(const MenuItem& item);
 
 // Menu 128: the main menu, in order.
 std::span<const Menu> MainMenu();
-// Menu 138: the context menus of the data bar and the reading window, by pop-up index 0 to 5.
-std::span<const Menu> ContextMenus();
+
+// The context menus of the data bar and the reading window (menu 138).
+enum class Popup { Category, Card, ReadingCard, ReadingSite, SearchHit, Site };
+const Menu& ContextMenu(Popup popup);
+
 // Menu 143: the tray icon's one pop-up; position 0 is its default item.
 const Menu& TrayMenu();
-// Toolbar 128: its commands in order; 0 is a separator.
-std::span<const int> ToolbarCommands();
+// Toolbar 128: its commands in order; CommandId::None is a separator.
+std::span<const CommandId> ToolbarCommands();
 // Reading mode's toolbar (resource 150), in the same form.
-std::span<const int> ReadingToolbarCommands();
+std::span<const CommandId> ReadingToolbarCommands();
 
 }  // namespace quillet::res

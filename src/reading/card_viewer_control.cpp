@@ -53,17 +53,14 @@ void CardViewerControl::ShowText(const std::string& stored) {
 
 CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSettings& settings) {
     auto* control = new CardViewerControl(settings, &frame);
-    frame.Provide(res::kCmdViewCard, [control, &frame, &store] {
+    frame.Provide(CommandId::ViewCard, [control, &frame, &store] {
         // Beside entry mode; the reading window places it beside its panel itself.
         control->Toggle(ViewerModeFor(store.Library()), frame.PaneInUse().ViewerText(),
                         frame.isVisible() ? frame.frameGeometry() : QRect());
     });
-    QAction* command = frame.Command(res::kCmdViewCard);
-    command->setCheckable(true);
-    // Neither entry mode's menu nor its toolbar carries the command: a key opens and closes the viewer, from
+    // Neither entry mode's menu nor its toolbar carries the command: its key opens and closes the viewer, from
     // either window.
-    command->setShortcut(QKeySequence(Qt::Key_F3));
-    command->setShortcutContext(Qt::WindowShortcut);
+    QAction* command = frame.Command(CommandId::ViewCard);
     QObject::connect(control, &CardViewerControl::openChanged, command, [control, command](bool open) {
         command->setChecked(open);
         if (open) {
@@ -71,7 +68,7 @@ CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSet
         }
     });
     QObject::connect(control, &CardViewerControl::visitSiteRequested, &frame, [&frame] {
-        if (QAction* visit = frame.Command(res::kCmdVisitSite)) {
+        if (QAction* visit = frame.Command(CommandId::VisitSite)) {
             visit->trigger();
         }
     });

@@ -12,7 +12,7 @@ namespace quillet {
 ReadingMode::ReadingMode(CMainFrame& frame, CardStore& store, Prompter& prompter, CardViewerControl& viewer,
                          HiddenMode& tray)
     : QObject(&frame), m_frame(frame), m_store(store), m_prompter(prompter), m_viewer(viewer), m_tray(tray) {
-    frame.Provide(res::kCmdReadingMode, [this] {
+    frame.Provide(CommandId::ReadingMode, [this] {
         if (!m_frame.Operations().SaveQuestionBeforeModeSwitch()) {
             return;  // the card could not be saved: entry mode stays, with the text
         }
@@ -21,7 +21,7 @@ ReadingMode::ReadingMode(CMainFrame& frame, CardStore& store, Prompter& prompter
         m_store.MarkCardEdited(false);
         Enter();
     });
-    frame.Provide(res::kCmdTrayReadingMode, [this] { Enter(); });
+    frame.Provide(CommandId::TrayReadingMode, [this] { Enter(); });
     const auto leave = [this](ReadingWindow::Way way) {
         return [this, way] {
             if (m_window) {
@@ -29,11 +29,11 @@ ReadingMode::ReadingMode(CMainFrame& frame, CardStore& store, Prompter& prompter
             }
         };
     };
-    frame.Provide(res::kCmdLeaveForEntryMode, leave(ReadingWindow::Way::EntryMode));
-    frame.Provide(res::kCmdLeaveForTray, leave(ReadingWindow::Way::Tray));
-    frame.Provide(res::kCmdLeaveAndExit, leave(ReadingWindow::Way::Exit));
-    frame.Provide(res::kCmdReadingStartOptions, [this] {
-        if (QAction* options = m_frame.Command(res::kCmdStartOptions)) {
+    frame.Provide(CommandId::LeaveForEntryMode, leave(ReadingWindow::Way::EntryMode));
+    frame.Provide(CommandId::LeaveForTray, leave(ReadingWindow::Way::Tray));
+    frame.Provide(CommandId::LeaveAndExit, leave(ReadingWindow::Way::Exit));
+    frame.Provide(CommandId::ReadingStartOptions, [this] {
+        if (QAction* options = m_frame.Command(CommandId::StartOptions)) {
             options->trigger();
         }
     });
@@ -44,8 +44,8 @@ ReadingMode::ReadingMode(CMainFrame& frame, CardStore& store, Prompter& prompter
             }
         };
     };
-    frame.Provide(res::kCmdReadingPreviousCard, move(-1));
-    frame.Provide(res::kCmdReadingNextCard, move(1));
+    frame.Provide(CommandId::ReadingPreviousCard, move(-1));
+    frame.Provide(CommandId::ReadingNextCard, move(1));
 }
 
 ReadingMode::~ReadingMode() { delete m_window; }
@@ -76,7 +76,7 @@ void ReadingMode::OnLeft(ReadingWindow::Way way) {
             m_tray.HideToTrayFromReading();
             break;
         case ReadingWindow::Way::Exit:
-            if (QAction* exit = m_frame.Command(res::kCmdExit)) {
+            if (QAction* exit = m_frame.Command(CommandId::Exit)) {
                 exit->trigger();
             }
             // The user kept the program running (a card to add, say): reading mode comes back.

@@ -30,10 +30,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("青榆资料夹－阅读模式 ");
 constexpr std::string_view kSearchTabName = "资料搜索";
-// Pop-ups of the context menus: a card, a site, a search hit.
-constexpr int kCardPopup = 2;
-constexpr int kSitePopup = 3;
-constexpr int kHitPopup = 4;
 
 QWidget& Built(QWidget& body) {
     BuildDialog(body, *res::FindDialogTemplate(res::kReadingDialog));
@@ -75,8 +71,8 @@ ReadingWindow::ReadingWindow(CardStore& store, Prompter& prompter, CMainFrame& f
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
     m_toolBar->setIconSize(QSize(16, 16));
-    for (const int id : res::ReadingToolbarCommands()) {
-        if (id == 0) {
+    for (const CommandId id : res::ReadingToolbarCommands()) {
+        if (id == CommandId::None) {
             m_toolBar->addSeparator();
         } else if (QAction* command = m_frame.Command(id)) {
             m_toolBar->addAction(command);
@@ -354,7 +350,7 @@ void ReadingWindow::OnDoubleClicked(const QModelIndex& item) {
         return;
     }
     TakeSelection();
-    if (QAction* view = m_frame.Command(res::kCmdViewCard)) {
+    if (QAction* view = m_frame.Command(CommandId::ViewCard)) {
         view->trigger();
     }
 }
@@ -366,9 +362,9 @@ void ReadingWindow::OnContextMenu(const QPoint& position) {
     if (SelectedItem().kind != TreeSelection::Kind::Card) {
         return;  // the category node has no menu here
     }
-    const int popup = m_store.Library() == kSearchResultsLibrary ? kHitPopup
-                      : m_store.Library() == kWebLibrary         ? kSitePopup
-                                                                      : kCardPopup;
+    const res::Popup popup = m_store.Library() == kSearchResultsLibrary ? res::Popup::SearchHit
+                             : m_store.Library() == kWebLibrary         ? res::Popup::ReadingSite
+                                                                        : res::Popup::ReadingCard;
     m_frame.ShowContextMenu(popup, m_tree->viewport()->mapToGlobal(position));
 }
 

@@ -470,7 +470,7 @@ void DataBar::OnDoubleClicked(const QModelIndex& item) {
         return;
     }
     // The menu's rename, on the card that was double-clicked: the same name check, by its place in the tree.
-    emit commandRequested(res::kCmdRenameCard);
+    emit commandRequested(CommandId::RenameCard);
 }
 
 void DataBar::UpdateEditorMode() {
@@ -495,9 +495,9 @@ void DataBar::OnContextMenu(const QPoint& position) {
         m_tree->setCurrentIndex(hit);
     }
     const TreeSelection selected = SelectedItem();
-    const Popup popup = selected.kind == TreeSelection::Kind::Category ? Popup::Category
-                        : m_store.Library() == kWebLibrary        ? Popup::Site
-                                                                       : Popup::Card;
+    const res::Popup popup = selected.kind == TreeSelection::Kind::Category ? res::Popup::Category
+                             : m_store.Library() == kWebLibrary             ? res::Popup::Site
+                                                                            : res::Popup::Card;
     emit contextMenuRequested(popup, m_tree->viewport()->mapToGlobal(position));
 }
 
@@ -514,8 +514,8 @@ bool DataBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_tree && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         const TreeSelection selected = SelectedItem();
         if (selected.kind != TreeSelection::Kind::None) {
-            emit commandRequested(selected.kind == TreeSelection::Kind::Card ? res::kCmdRenameCard
-                                                                             : res::kCmdRenameCategory);
+            emit commandRequested(selected.kind == TreeSelection::Kind::Card ? CommandId::RenameCard
+                                                                             : CommandId::RenameCategory);
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "res/menus.h"
 #include "shell/category_navigator.h"
 #include "shell/quillet_view.h"
 #include "shell/settings_file.h"
@@ -26,8 +27,6 @@ class DataBar final : public DynamicBarDialog, public EntryPane {
     Q_DISABLE_COPY_MOVE(DataBar)
 
 public:
-    enum class Popup { Category = 0, Card = 1, Site = 5 };
-
     DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuilletView& editor, AppSettings& settings,
             QWidget* parent = nullptr);
 
@@ -87,11 +86,11 @@ public:
 signals:
     void alwaysOnTopChanged(bool onTop);
     // A command of the main frame, asked for by a gesture in the bar (a double click renames).
-    void commandRequested(int id);
+    void commandRequested(CommandId id);
     void libraryChanged();
     // The Delete key in the tree, with an item selected: the card operations delete it.
     void deleteKeyPressed();
-    void contextMenuRequested(Popup popup, QPoint globalPosition);
+    void contextMenuRequested(res::Popup popup, QPoint globalPosition);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,7 +17,7 @@
 
 #include "res/menus.h"
 #include "res/resource_ids.h"
-#include "res/string_table.h"
+#include "shell/command_icon.h"
 #include "shell/command_rules.h"
 #include "shell/open_address.h"
 #include "store/atomic_file.h"
@@ -34,78 +34,6 @@ const QString kHomePage = QStringLiteral("https://quillet.example.org/");
 const QString kAuthorMail = QStringLiteral("mailto:author@quillet.example.org");
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-struct Glyph {
-    int id;
-    const char* text;
-    QRgb colour;
-};
-
-// The toolbar's pictures: a sign on a coloured tile, one colour for each group of commands.
-constexpr QRgb kViewColour = 0xff5b7c99;
-constexpr QRgb kCategoryColour = 0xff2e8b57;
-constexpr QRgb kCardColour = 0xff2f6fb0;
-constexpr QRgb kEditColour = 0xff6d6d6d;
-constexpr QRgb kModeColour = 0xff7b4fa0;
-constexpr Glyph kGlyphs[] = {
-    {32780, "栏", kViewColour},
-    {32802, "计", kViewColour},
-    {32773, "新", kCategoryColour},
-    {32783, "改", kCategoryColour},
-    {32776, "删", kCategoryColour},
-    {32775, "卡", kCardColour},
-    {32801, "存", kCardColour},
-    {32793, "◀", kCardColour},
-    {32792, "▶", kCardColour},
-    {32785, "名", kCardColour},
-    {32777, "✕", kCardColour},
-    {32805, "全", kEditColour},
-    {57643, "↶", kEditColour},
-    {57635, "剪", kEditColour},
-    {57634, "复", kEditColour},
-    {57637, "贴", kEditColour},
-    {32781, "阅", kModeColour},
-    {32810, "隐", kModeColour},
-    {57607, "印", kViewColour},
-    {57664, "?", kViewColour},
-    {57665, "退", kModeColour},
-    // Reading mode's own.
-    {32822, "参", kViewColour},
-    {32829, "看", kCardColour},
-    {32830, "◀", kCardColour},
-    {32831, "▶", kCardColour},
-    {32817, "录", kModeColour},
-    {32820, "隐", kModeColour},
-    {32821, "退", kModeColour},
-};
-
-QIcon ToolIcon(int id) {
-    for (const Glyph& glyph : kGlyphs) {
-        if (glyph.id != id) {
-            continue;
-        }
-        QIcon icon;
-        for (const int size : {16, 20, 32}) {
-            QPixmap picture(size, size);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(QColor::fromRgba(glyph.colour));
-            painter.setPen(Qt::NoPen);
-            painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-            QFont font = painter.font();
-            font.setPixelSize(size * 11 / 16);
-            font.setBold(true);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUtf8(glyph.text));
-            painter.end();
-            icon.addPixmap(picture);
-        }
-        return icon;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -139,6 +67,7 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
         return TextFileChoice{dialog.selectedFiles().first(), dialog.selectedNameFilter() == storedFilter};
     };
 
+    CreateCommands();
     BuildMenus();
     BuildToolBar();
     switch (settings.dataBarPosition) {
@@ -169,10 +98,8 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
         m_operations.DeleteWithKey();
         UpdateCommands();
     });
-    connect(m_dataBar, &DataBar::contextMenuRequested, this, [this](DataBar::Popup popup, QPoint globalPosition) {
-        ShowContextMenu(static_cast<int>(popup), globalPosition);
-    });
-    connect(m_dataBar, &DataBar::commandRequested, this, [this](int id) {
+    connect(m_dataBar, &DataBar::contextMenuRequested, this, &CMainFrame::ShowContextMenu);
+    connect(m_dataBar, &DataBar::commandRequested, this, [this](CommandId id) {
         if (QAction* action = Command(id)) {
             action->trigger();
         }
@@ -200,21 +127,25 @@ void CMainFrame::RestoreDataBarSize() {
     }
 }
 
-QAction* CMainFrame::CreateCommand(int id, const QString& text) {
-    if (QAction* existing = Command(id)) {
-        return existing;
+void CMainFrame::CreateCommands() {
+    for (const CommandRow& row : Commands()) {
+        auto* action = new QAction(FromUtf8(row.menuText.empty() ? row.flyBy : row.menuText), this);
+        action->setData(static_cast<int>(row.id));
+        action->setToolTip(FromUtf8(row.toolTip));
+        action->setStatusTip(FromUtf8(row.flyBy));
+        action->setIcon(CommandIcon(row));
+        action->setCheckable(row.checkable);
+        if (!row.shortcut.empty()) {
+            // Menu items show their keys as text only; the keys work wherever the focus is in the window.
+            action->setShortcut(QKeySequence(FromUtf8(row.shortcut)));
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        addAction(action);
+        m_commands[row.id] = action;
     }
-    auto* action = new QAction(text, this);
-    action->setData(id);
-    action->setToolTip(FromUtf8(res::ToolTipOf(id)));
-    action->setStatusTip(FromUtf8(res::FlyByOf(id)));
-    action->setIcon(ToolIcon(id));
-    addAction(action);
-    m_commands[id] = action;
-    return action;
 }
 
-QAction* CMainFrame::Command(int id) const {
+QAction* CMainFrame::Command(CommandId id) const {
     const auto found = m_commands.find(id);
     return found == m_commands.end() ? nullptr : found->second;
 }
@@ -222,34 +153,16 @@ QAction* CMainFrame::Command(int id) const {
 void CMainFrame::BuildMenus() {
     for (const res::Menu& menu : res::MainMenu()) {
         QMenu* popup = menuBar()->addMenu(FromUtf8(menu.title));
-        if (menu.title == res::kHelpMenuTitle) {
-            popup->addAction(CreateCommand(res::kTipOfTheDayItem.id, FromUtf8(res::kTipOfTheDayItem.text)));
-            popup->addSeparator();
-        }
         for (const res::MenuItem& item : menu.items) {
-            if (item.id == 0) {
+            if (item.id == CommandId::None) {
                 popup->addSeparator();
             } else {
-                popup->addAction(CreateCommand(item.id, FromUtf8(item.text)));
+                popup->addAction(Command(item.id));
             }
         }
         connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
     }
-    // The framework's accelerators; menu items show theirs as text only.
-    const std::pair<int, QKeySequence> accelerators[] = {
-        {res::kCmdFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {res::kCmdFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {res::kCmdFileSave, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {res::kCmdPrint, QKeySequence(Qt::CTRL | Qt::Key_P)},
-    };
-    for (const auto& [id, keys] : accelerators) {
-        QAction* action = CreateCommand(id, FromUtf8(res::FlyByOf(id)));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-    }
-    // Ours: stepping through the cards from wherever the focus is, and moving between the panes.
-    Command(res::kCmdPreviousCard)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
-    Command(res::kCmdNextCard)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    // Moving between the panes.
     auto* nextPane = new QShortcut(QKeySequence(Qt::Key_F6), this);
     connect(nextPane, &QShortcut::activated, this, [this] { MoveFocusBetweenPanes(+1); });
     auto* previousPane = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
@@ -286,11 +199,11 @@ void CMainFrame::BuildToolBar() {
     m_toolBar->setObjectName(QStringLiteral("ToolBar128"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(16, 16));
-    for (const int id : res::ToolbarCommands()) {
-        if (id == 0) {
+    for (const CommandId id : res::ToolbarCommands()) {
+        if (id == CommandId::None) {
             m_toolBar->addSeparator();
         } else {
-            m_toolBar->addAction(CreateCommand(id, FromUtf8(res::FlyByOf(id))));
+            m_toolBar->addAction(Command(id));
         }
     }
 }
@@ -300,14 +213,14 @@ QMenu* CMainFrame::CreatePopupMenu(const res::Menu& menu, QWidget* parent) {
     // First the states, then each entry takes its command's.
     connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
     for (const res::MenuItem& item : menu.items) {
-        if (item.id == 0) {
+        QAction* command = Command(item.id);
+        if (!command) {
             popup->addSeparator();
             continue;
         }
         // The pop-up's own text, the command's action behind it.
-        QAction* command = CreateCommand(item.id, FromUtf8(item.text));
-        QAction* entry = popup->addAction(FromUtf8(item.text));
-        entry->setData(item.id);
+        QAction* entry = popup->addAction(FromUtf8(res::ItemText(item)));
+        entry->setData(static_cast<int>(item.id));
         entry->setEnabled(command->isEnabled());
         connect(entry, &QAction::triggered, command, &QAction::trigger);
         connect(popup, &QMenu::aboutToShow, entry, [entry, command] { entry->setEnabled(command->isEnabled()); });
@@ -315,17 +228,17 @@ QMenu* CMainFrame::CreatePopupMenu(const res::Menu& menu, QWidget* parent) {
     return popup;
 }
 
-QMenu* CMainFrame::MenuOf(int popupIndex) {
-    QMenu*& menu = m_contextMenus[popupIndex];
+QMenu* CMainFrame::MenuOf(res::Popup popup) {
+    QMenu*& menu = m_contextMenus[popup];
     if (!menu) {
-        menu = CreatePopupMenu(res::ContextMenus()[static_cast<std::size_t>(popupIndex)], this);
+        menu = CreatePopupMenu(res::ContextMenu(popup), this);
     }
     return menu;
 }
 
-void CMainFrame::ShowContextMenu(int popupIndex, QPoint globalPosition) {
+void CMainFrame::ShowContextMenu(res::Popup popup, QPoint globalPosition) {
     UpdateCommands();
-    MenuOf(popupIndex)->popup(globalPosition);
+    MenuOf(popup)->popup(globalPosition);
 }
 
 void CMainFrame::ShowForEntryMode() {
@@ -342,47 +255,45 @@ void CMainFrame::ShowForEntryMode() {
 }
 
 void CMainFrame::ConnectCommands() {
-    const std::pair<int, std::function<void()>> handlers[] = {
-        {res::kCmdCreateCategory, [this] { m_operations.CreateCategory(); }},
-        {res::kCmdRenameCategory, [this] { m_operations.RenameCategory(); }},
-        {res::kCmdDeleteCategory, [this] { m_operations.DeleteCategory(); }},
-        {res::kCmdDeleteAllCategories, [this] { m_operations.DeleteAllCategories(); }},
-        {res::kCmdDeleteAllCards, [this] { m_operations.DeleteAllCards(); }},
-        {res::kCmdDeleteCard, [this] { m_operations.DeleteCard(); }},
-        {res::kCmdRenameCard, [this] { m_operations.RenameCard(); }},
-        {res::kCmdSaveCard, [this] { m_operations.SaveCard(); }},
-        {res::kCmdPreviousCard, [this] { m_operations.PreviousCard(); }},
-        {res::kCmdNextCard, [this] { m_operations.NextCard(); }},
-        {res::kCmdNewCard, [this] { m_operations.NewCard(); }},
-        {res::kCmdFileNew, [this] { m_doc.OnFileNew(); }},
-        {res::kCmdFileSave, [this] { m_doc.OnFileSave(); }},
-        {res::kCmdFileOpen, [this] { m_doc.OnFileOpen(); }},
-        {res::kCmdToggleDataBar, [this] { ToggleDataBar(); }},
-        {res::kCmdAlwaysOnTop, [this] { ToggleAlwaysOnTop(); }},
-        {res::kCmdSelectAll, [this] { m_view->selectAll(); }},
-        {res::kCmdSaveCardAsText, [this] { SaveCardAsText(); }},
-        {res::kCmdVisitSite, [this] { VisitSite(); }},
-        {res::kCmdHomePage, [this] { OpenAddressOrSaySo(kHomePage); }},
-        {res::kCmdMailAuthor, [this] { OpenAddressOrSaySo(kAuthorMail); }},
-        {res::kCmdHelp, [this] { OpenHelp(); }},
-        {res::kCmdPrint, [this] { Print(); }},
-        {res::kCmdPrintPreview, [this] { PrintPreview(); }},
-        {res::kCmdPrintSetup, [this] { PrintSetup(); }},
-        {res::kCmdUndo, [this] { Undo(); }},
-        {res::kCmdUndoDelete, [this] { m_operations.UndoDelete(); }},
-        {res::kCmdCut, [this] { m_view->cut(); }},
-        {res::kCmdCopy, [this] { m_view->copy(); }},
-        {res::kCmdPaste, [this] { m_view->paste(); }},
-        {res::kCmdAbout, [this] { emit aboutRequested(); }},
-        {res::kCmdTipOfTheDay, [this] { emit tipOfTheDayRequested(); }},
-        {res::kCmdStartOptions, [this] { emit startOptionsRequested(); }},
-        {res::kCmdExit, [this] { close(); }},
+    const std::pair<CommandId, std::function<void()>> handlers[] = {
+        {CommandId::CreateCategory, [this] { m_operations.CreateCategory(); }},
+        {CommandId::RenameCategory, [this] { m_operations.RenameCategory(); }},
+        {CommandId::DeleteCategory, [this] { m_operations.DeleteCategory(); }},
+        {CommandId::DeleteAllCategories, [this] { m_operations.DeleteAllCategories(); }},
+        {CommandId::DeleteAllCards, [this] { m_operations.DeleteAllCards(); }},
+        {CommandId::DeleteCard, [this] { m_operations.DeleteCard(); }},
+        {CommandId::RenameCard, [this] { m_operations.RenameCard(); }},
+        {CommandId::SaveCard, [this] { m_operations.SaveCard(); }},
+        {CommandId::PreviousCard, [this] { m_operations.PreviousCard(); }},
+        {CommandId::NextCard, [this] { m_operations.NextCard(); }},
+        {CommandId::NewCard, [this] { m_operations.NewCard(); }},
+        {CommandId::FileNew, [this] { m_doc.OnFileNew(); }},
+        {CommandId::FileSave, [this] { m_doc.OnFileSave(); }},
+        {CommandId::FileOpen, [this] { m_doc.OnFileOpen(); }},
+        {CommandId::ToggleDataBar, [this] { ToggleDataBar(); }},
+        {CommandId::AlwaysOnTop, [this] { ToggleAlwaysOnTop(); }},
+        {CommandId::SelectAll, [this] { m_view->selectAll(); }},
+        {CommandId::SaveCardAsText, [this] { SaveCardAsText(); }},
+        {CommandId::VisitSite, [this] { VisitSite(); }},
+        {CommandId::HomePage, [this] { OpenAddressOrSaySo(kHomePage); }},
+        {CommandId::MailAuthor, [this] { OpenAddressOrSaySo(kAuthorMail); }},
+        {CommandId::Help, [this] { OpenHelp(); }},
+        {CommandId::Print, [this] { Print(); }},
+        {CommandId::PrintPreview, [this] { PrintPreview(); }},
+        {CommandId::PrintSetup, [this] { PrintSetup(); }},
+        {CommandId::Undo, [this] { Undo(); }},
+        {CommandId::UndoDelete, [this] { m_operations.UndoDelete(); }},
+        {CommandId::Cut, [this] { m_view->cut(); }},
+        {CommandId::Copy, [this] { m_view->copy(); }},
+        {CommandId::Paste, [this] { m_view->paste(); }},
+        {CommandId::About, [this] { emit aboutRequested(); }},
+        {CommandId::TipOfTheDay, [this] { emit tipOfTheDayRequested(); }},
+        {CommandId::StartOptions, [this] { emit startOptionsRequested(); }},
+        {CommandId::Exit, [this] { close(); }},
     };
     for (const auto& [id, handler] : handlers) {
-        connect(CreateCommand(id, FromUtf8(res::FlyByOf(id))), &QAction::triggered, this, handler);
+        connect(Command(id), &QAction::triggered, this, handler);
     }
-    Command(res::kCmdToggleDataBar)->setCheckable(true);
-    Command(res::kCmdAlwaysOnTop)->setCheckable(true);
 }
 
 void CMainFrame::UpdateCommands() {
@@ -390,9 +301,9 @@ void CMainFrame::UpdateCommands() {
     for (const auto& [id, action] : m_commands) {
         action->setEnabled(IsEnabled(id, context));
     }
-    Command(res::kCmdToggleDataBar)->setChecked(!m_settings.dataBarVisible);
-    Command(res::kCmdAlwaysOnTop)->setChecked(m_settings.alwaysOnTop);
-    Command(res::kCmdUndoDelete)->setEnabled(m_operations.CanUndoDelete());
+    Command(CommandId::ToggleDataBar)->setChecked(!m_settings.dataBarVisible);
+    Command(CommandId::AlwaysOnTop)->setChecked(m_settings.alwaysOnTop);
+    Command(CommandId::UndoDelete)->setEnabled(m_operations.CanUndoDelete());
 }
 
 void CMainFrame::Undo() {
@@ -406,8 +317,8 @@ void CMainFrame::Undo() {
     m_view->undo();
 }
 
-void CMainFrame::Provide(int id, std::function<void()> handler) {
-    connect(CreateCommand(id, FromUtf8(res::FlyByOf(id))), &QAction::triggered, this, std::move(handler));
+void CMainFrame::Provide(CommandId id, std::function<void()> handler) {
+    connect(Command(id), &QAction::triggered, this, std::move(handler));
     m_provided.insert(id);
     UpdateCommands();
 }

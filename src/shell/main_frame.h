@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "res/menus.h"
 #include "shell/data_bar.h"
 #include "shell/dialog_name_input.h"
 #include "shell/quillet_doc.h"
@@ -20,9 +21,7 @@ class QToolBar;
 
 namespace quillet {
 
-namespace res {
-struct Menu;
-}
+
 class DynamicBar;
 
 // The entry-mode window: the menus, the toolbar, the data bar in its docking bar and the card editor. Every
@@ -44,15 +43,15 @@ public:
     QToolBar& ToolBar() { return *m_toolBar; }
 
     // The action of a command id, or nullptr.
-    QAction* Command(int id) const;
+    QAction* Command(CommandId id) const;
     // Sets enabled and checked states from the current state.
     void UpdateCommands();
     // A window above the entry-mode window (tray, reading mode, tools) carries the command out from now on.
-    void Provide(int id, std::function<void()> handler);
+    void Provide(CommandId id, std::function<void()> handler);
     // A pop-up of this menu: its own texts, each entry running the command's action and enabled as it is.
     QMenu* CreatePopupMenu(const res::Menu& menu, QWidget* parent);
-    // Pop-up `popupIndex` of the context menus, at that place; its commands are carried out here.
-    void ShowContextMenu(int popupIndex, QPoint globalPosition);
+    // A context menu, at that place; its commands are carried out here.
+    void ShowContextMenu(res::Popup popup, QPoint globalPosition);
     // The pane that lists cards while it is in use (the reading window registers itself for its life); the
     // data bar otherwise.
     void UseCardPane(CardPane* pane) { m_paneInUse = pane; }
@@ -114,13 +113,14 @@ private:
         CaptureOpener* target = nullptr;
     };
 
-    QAction* CreateCommand(int id, const QString& text);
+    // One action for every command of the table.
+    void CreateCommands();
     // The data bar at the size it had when the program last ended; once the window is shown.
     void RestoreDataBarSize();
     void BuildMenus();
     void BuildToolBar();
     void ConnectCommands();
-    QMenu* MenuOf(int popupIndex);
+    QMenu* MenuOf(res::Popup popup);
 
     CardStore& m_store;
     Prompter& m_prompter;
@@ -133,13 +133,13 @@ private:
     CardOperations m_operations;
     CQuilletDoc m_doc;
     QToolBar* m_toolBar = nullptr;
-    std::map<int, QAction*> m_commands;
-    std::map<int, QMenu*> m_contextMenus;
+    std::map<CommandId, QAction*> m_commands;
+    std::map<res::Popup, QMenu*> m_contextMenus;
     QPrinter m_printer;
     std::function<TextFileChoice()> m_chooseSaveFile;
     QString m_browserCommandLine;
     QSize m_savedBarSize;
-    std::set<int> m_provided;
+    std::set<CommandId> m_provided;
     bool m_exitRequested = false;
     bool m_shownOnce = false;
     CardPane* m_paneInUse = nullptr;

@@ -168,12 +168,12 @@ void CQuilletApp::ShowTipOfTheDay() {
 
 void CQuilletApp::ShowStartOptions() {
     // A start mode is offered once the program carries out the command that enters it.
-    const auto carriedOut = [this](int id) {
+    const auto carriedOut = [this](CommandId id) {
         const QAction* command = m_frame->Command(id);
         return command && command->isEnabled();
     };
     StartOptionsDialog dialog(m_settings, m_frame.get(),
-                              {true, carriedOut(res::kCmdReadingMode), carriedOut(res::kCmdHideToTray)});
+                              {true, carriedOut(CommandId::ReadingMode), carriedOut(CommandId::HideToTray)});
     dialog.exec();
 }
 

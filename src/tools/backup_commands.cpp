@@ -81,8 +81,8 @@ void BackupCommands::Import() {
 
 BackupCommands* InstallBackupCommands(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     auto* commands = new BackupCommands(frame, store, prompter);
-    frame.Provide(res::kCmdExportBackup, [commands] { commands->Export(); });
-    frame.Provide(res::kCmdImportBackup, [commands] { commands->Import(); });
+    frame.Provide(CommandId::ExportBackup, [commands] { commands->Export(); });
+    frame.Provide(CommandId::ImportBackup, [commands] { commands->Import(); });
     return commands;
 }
 

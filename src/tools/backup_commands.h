@@ -12,8 +12,8 @@ class CMainFrame;
 class CardStore;
 class ImportDialog;
 
-// The backup commands of entry mode: export of the whole card store into one file (32790) and the merge of
-// such a file (32789). Both ask about a changed card first; after an import that wrote anything the data bar
+// The backup commands of entry mode: export of the whole card store into one file (ExportBackup) and the merge of
+// such a file (ImportBackup). Both ask about a changed card first; after an import that wrote anything the data bar
 // reads the store again, however the dialog was closed.
 class BackupCommands final : public QObject {
     Q_OBJECT

@@ -138,8 +138,8 @@ void InstallFavoritesCommands(CMainFrame& frame, CardStore& store, Prompter& pro
             return (exited && dialog.Ran()) || dialog.Outcome().filesWritten > 0;
         });
     };
-    frame.Provide(res::kCmdExportFavorites, [run] { run(FavoritesDialog::Mode::Export); });
-    frame.Provide(res::kCmdImportFavorites, [run] { run(FavoritesDialog::Mode::Import); });
+    frame.Provide(CommandId::ExportFavorites, [run] { run(FavoritesDialog::Mode::Export); });
+    frame.Provide(CommandId::ImportFavorites, [run] { run(FavoritesDialog::Mode::Import); });
 }
 
 }  // namespace quillet

@@ -50,7 +50,7 @@ private:
     FavoritesOutcome m_outcome;
 };
 
-// Commands 32845 (export) and 32846 (import), in the web library only; after an import that wrote a category
+// ExportFavorites and ImportFavorites, in the web library only; after an import that wrote a category
 // file, or an exit after a run, the data bar reads the library again from disk.
 void InstallFavoritesCommands(CMainFrame& frame, CardStore& store, Prompter& prompter);
 

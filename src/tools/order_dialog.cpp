@@ -89,7 +89,7 @@ void OrderDialog::accept() {
 }
 
 void InstallOrderCommands(CMainFrame& frame, CardStore& store, Prompter& prompter) {
-    frame.Provide(res::kCmdOrderCards, [&frame, &store, &prompter] {
+    frame.Provide(CommandId::OrderCards, [&frame, &store, &prompter] {
         if (!IsLibrary(store.Library()) || !store.Open().IsOpen()) {
             return;
         }
@@ -104,7 +104,7 @@ void InstallOrderCommands(CMainFrame& frame, CardStore& store, Prompter& prompte
             frame.PaneInUse().RefillTree();
         }
     });
-    frame.Provide(res::kCmdOrderCategories, [&frame, &store, &prompter] {
+    frame.Provide(CommandId::OrderCategories, [&frame, &store, &prompter] {
         if (!IsLibrary(store.Library())) {
             return;
         }

@@ -46,7 +46,8 @@ private:
     std::vector<std::size_t> m_order;
 };
 
-// Commands 32791 (the open category's cards, acting on the pane in use) and 32844 (the library's categories).
+// OrderCards (the open category's cards, acting on the pane in use) and OrderCategories (the library's
+// categories).
 void InstallOrderCommands(CMainFrame& frame, CardStore& store, Prompter& prompter);
 
 }  // namespace quillet

@@ -208,7 +208,7 @@ void OrganizeDialog::reject() {
 }
 
 void InstallOrganizeTool(CMainFrame& frame, CardStore& store, Prompter& prompter) {
-    frame.Provide(res::kCmdOrganize, [&frame, &store, &prompter] {
+    frame.Provide(CommandId::Organize, [&frame, &store, &prompter] {
         // The tool writes category files and changes the open one: the panes read everything again.
         RunTool(frame.Operations(), store, [&store, &prompter, &frame] {
             OrganizeDialog dialog(store, prompter, &frame);

@@ -57,7 +57,7 @@ private:
     CheckedNameModel* m_clipboard;
 };
 
-// Command 32840: asks the save question first; however the tool closes, the data bar then shows its library
+// CommandId::Organize: asks the save question first; however the tool closes, the data bar then shows its library
 // and reads it again from disk.
 void InstallOrganizeTool(CMainFrame& frame, CardStore& store, Prompter& prompter);
 

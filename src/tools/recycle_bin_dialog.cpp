@@ -181,7 +181,7 @@ void RecycleBinDialog::EmptyBin() {
 }
 
 void InstallRecycleBin(CMainFrame& frame, CardStore& store, Prompter& prompter) {
-    frame.Provide(res::kCmdRecycleBin, [&frame, &store, &prompter] {
+    frame.Provide(CommandId::RecycleBin, [&frame, &store, &prompter] {
         RunTool(frame.Operations(), store, [&] {
             RecycleBinDialog dialog(store, prompter, &frame);
             dialog.exec();

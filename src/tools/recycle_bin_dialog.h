@@ -45,7 +45,7 @@ private:
     bool m_restored = false;
 };
 
-// Command 32861 (menu 资料); the data bar reads its library again after anything was restored.
+// CommandId::RecycleBin (menu 资料); the data bar reads its library again after anything was restored.
 void InstallRecycleBin(CMainFrame& frame, CardStore& store, Prompter& prompter);
 
 }  // namespace quillet

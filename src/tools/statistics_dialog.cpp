@@ -31,7 +31,7 @@ StatisticsDialog::StatisticsDialog(CMainFrame& frame, const std::filesystem::pat
     }
     // The order dialog is the frame's command: offered here exactly when the program offers it.
     auto* order = Control<QPushButton>(*this, res::kStatisticsOrderCards);
-    QAction* orderCards = frame.Command(res::kCmdOrderCards);
+    QAction* orderCards = frame.Command(CommandId::OrderCards);
     frame.UpdateCommands();
     order->setEnabled(orderCards && orderCards->isEnabled());
     if (!order->isEnabled()) {
@@ -45,7 +45,7 @@ StatisticsDialog::StatisticsDialog(CMainFrame& frame, const std::filesystem::pat
 }
 
 void InstallStatistics(CMainFrame& frame, CardStore& store, Prompter& prompter) {
-    frame.Provide(res::kCmdStatistics, [&frame, &store, &prompter] {
+    frame.Provide(CommandId::Statistics, [&frame, &store, &prompter] {
         if (!IsLibrary(store.Library())) {
             return;
         }

@@ -20,7 +20,7 @@ public:
     StatisticsDialog(CMainFrame& frame, const std::filesystem::path& dataFolder, Prompter& prompter);
 };
 
-// Command 32802, from the menu, the toolbars and the tray menu; nothing while the search results are current.
+// CommandId::Statistics, from the menu, the toolbars and the tray menu; nothing while the search results are current.
 void InstallStatistics(CMainFrame& frame, CardStore& store, Prompter& prompter);
 
 }  // namespace quillet

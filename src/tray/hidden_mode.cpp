@@ -25,8 +25,8 @@ HiddenMode::HiddenMode(CMainFrame& frame, Prompter& prompter, StatusArea& area)
     // Without a status area the icon stays disabled and hiding minimises: the program still starts.
     m_icon.Create(this, kTrayTip, {}, res::kTrayIconId);
     m_icon.SetIcon(kTrayPicture);
-    frame.Provide(res::kCmdHideToTray, [this] { HideToTray(); });
-    frame.Provide(res::kCmdTrayEntryMode, [this] { EnterEntryMode(); });
+    frame.Provide(CommandId::HideToTray, [this] { HideToTray(); });
+    frame.Provide(CommandId::TrayEntryMode, [this] { EnterEntryMode(); });
 }
 
 HiddenMode::~HiddenMode() = default;
@@ -53,7 +53,7 @@ void HiddenMode::TrackPopupMenu(const res::Menu&) {
     }
 }
 
-void HiddenMode::RunCommand(int id) {
+void HiddenMode::RunCommand(CommandId id) {
     if (QAction* command = m_frame ? m_frame->Command(id) : nullptr; command && command->isEnabled()) {
         command->trigger();
     }

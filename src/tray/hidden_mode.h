@@ -12,7 +12,7 @@
 namespace quillet {
 
 // The tray side of the main frame: its icon in the status area with the icon's menu, hiding to the tray and
-// coming back to entry mode. It carries out the frame's commands 32810 and 32812.
+// coming back to entry mode. It carries out the frame's commands HideToTray and TrayEntryMode.
 class HiddenMode final : public QObject, public TrayOwner, public ModeWindows {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HiddenMode)
@@ -23,7 +23,7 @@ public:
 
     // Applies the start mode once the entry-mode window is shown.
     void Start(int startMode) { m_modes.Start(startMode); }
-    // Command 32810: the save question first.
+    // HideToTray: the save question first.
     void HideToTray();
     // From reading mode, which has nothing unsaved.
     void HideToTrayFromReading() { m_modes.HideToTray(); }
@@ -34,15 +34,15 @@ public:
     CTrayIcon& Icon() { return m_icon; }
     QMenu* Menu() const { return m_menu; }
 
-    // The status area's report of a mouse message over an icon.
-    void OnNotification(int iconId, unsigned mouseMessage) { m_icon.OnTrayNotification(iconId, mouseMessage); }
+    // The status area reports what the mouse did over an icon.
+    void OnNotification(int iconId, TrayMouse mouse) { m_icon.OnTrayNotification(iconId, mouse); }
 
     // TrayOwner.
     bool IsLive() const override { return m_frame != nullptr; }
     const res::Menu* LoadMenu(int id) const override;
     void BringToForeground() override;
     void TrackPopupMenu(const res::Menu& menu) override;
-    void RunCommand(int id) override;
+    void RunCommand(CommandId id) override;
 
     // ModeWindows.
     void ShowFrame() override;

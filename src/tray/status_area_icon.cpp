@@ -12,16 +12,16 @@ StatusAreaIcon::StatusAreaIcon(QObject* parent) : QObject(parent), m_icon(new QS
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
             case QSystemTrayIcon::Context:
-                emit notified(m_id, CTrayIcon::kRightButtonUp);
+                emit notified(m_id, TrayMouse::RightRelease);
                 break;
             case QSystemTrayIcon::DoubleClick:
-                emit notified(m_id, CTrayIcon::kLeftDoubleClick);
+                emit notified(m_id, TrayMouse::LeftDoubleClick);
                 break;
             case QSystemTrayIcon::Trigger:
-                emit notified(m_id, CTrayIcon::kLeftButtonUp);
+                emit notified(m_id, TrayMouse::LeftRelease);
                 break;
             case QSystemTrayIcon::MiddleClick:
-                emit notified(m_id, CTrayIcon::kMiddleButtonUp);
+                emit notified(m_id, TrayMouse::MiddleRelease);
                 break;
             case QSystemTrayIcon::Unknown:
                 break;

@@ -8,8 +8,8 @@ class QSystemTrayIcon;
 
 namespace quillet {
 
-// The desktop's status area through QSystemTrayIcon. Clicks on the icon come back as the mouse messages the
-// tray icon understands.
+// The desktop's status area through QSystemTrayIcon. Clicks on the icon come back as what the mouse did, in the
+// tray icon's terms.
 class StatusAreaIcon final : public QObject, public StatusArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusAreaIcon)
@@ -31,7 +31,7 @@ public:
     static bool HostSpeaksStatusNotifier();
 
 signals:
-    void notified(int iconId, unsigned mouseMessage);
+    void notified(int iconId, TrayMouse mouse);
 
 private:
     void Apply(const TrayIconData& data);

@@ -69,14 +69,14 @@ void CTrayIcon::RemoveIcon() {
     m_enabled = false;
 }
 
-int CTrayIcon::OnTrayNotification(int iconId, unsigned mouseMessage) {
+int CTrayIcon::OnTrayNotification(int iconId, TrayMouse mouse) {
     if (iconId != m_data.id || !m_owner) {
         return 0;
     }
-    if (mouseMessage == kLeftButtonUp && m_clickActsAsDoubleClick) {
-        mouseMessage = kLeftDoubleClick;
+    if (mouse == TrayMouse::LeftRelease && m_clickActsAsDoubleClick) {
+        mouse = TrayMouse::LeftDoubleClick;
     }
-    if (mouseMessage != kRightButtonUp && mouseMessage != kLeftDoubleClick) {
+    if (mouse != TrayMouse::RightRelease && mouse != TrayMouse::LeftDoubleClick) {
         return 1;
     }
     const res::Menu* menu = m_owner->LoadMenu(m_data.id);
@@ -84,7 +84,7 @@ int CTrayIcon::OnTrayNotification(int iconId, unsigned mouseMessage) {
         return 0;
     }
     m_owner->BringToForeground();
-    if (mouseMessage == kRightButtonUp) {
+    if (mouse == TrayMouse::RightRelease) {
         m_owner->TrackPopupMenu(*menu);
     } else {
         m_owner->RunCommand(menu->items.front().id);

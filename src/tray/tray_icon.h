@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "res/commands.h"
+
 namespace quillet {
 
 namespace res {
@@ -40,21 +42,16 @@ public:
     virtual void BringToForeground() = 0;
     // Shows the menu at the mouse, its first item drawn as the default; a chosen item arrives as a command.
     virtual void TrackPopupMenu(const res::Menu& menu) = 0;
-    virtual void RunCommand(int id) = 0;
+    virtual void RunCommand(CommandId id) = 0;
 };
+
+// What the mouse did on the icon, as the status area reports it.
+enum class TrayMouse { Move, LeftPress, LeftRelease, LeftDoubleClick, RightPress, RightRelease, MiddleRelease };
 
 // The program's icon in the status area, and what a click on it does: the right button's release opens the
 // icon's menu, a double click runs the menu's first item. Disabled until created, then visible or hidden.
 class CTrayIcon final {
 public:
-    // The mouse messages the status area reports.
-    static constexpr unsigned kMouseMove = 0x0200;
-    static constexpr unsigned kLeftButtonDown = 0x0201;
-    static constexpr unsigned kLeftButtonUp = 0x0202;
-    static constexpr unsigned kLeftDoubleClick = 0x0203;
-    static constexpr unsigned kRightButtonDown = 0x0204;
-    static constexpr unsigned kRightButtonUp = 0x0205;
-    static constexpr unsigned kMiddleButtonUp = 0x0208;
 
     explicit CTrayIcon(StatusArea& area) : m_area(area) {}
     ~CTrayIcon() { RemoveIcon(); }
@@ -71,7 +68,7 @@ public:
     void RemoveIcon();
 
     // 1 when handled, 0 for another icon's message or a menu that cannot be found.
-    int OnTrayNotification(int iconId, unsigned mouseMessage);
+    int OnTrayNotification(int iconId, TrayMouse mouse);
 
     // Status areas that never report a double click (StatusNotifierItem hosts) report a single click for it.
     void SetClickActsAsDoubleClick(bool acts) { m_clickActsAsDoubleClick = acts; }

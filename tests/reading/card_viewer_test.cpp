@@ -31,7 +31,7 @@ private:
             Open(library, category);
             control = InstallCardViewer(*frame, store, settings);
         }
-        void ViewCard() { frame->Command(res::kCmdViewCard)->trigger(); }
+        void ViewCard() { frame->Command(CommandId::ViewCard)->trigger(); }
         CCardViewer& Viewer() { return *control->Viewer(); }
         QPushButton& Button(int id) { return *Control<QPushButton>(Viewer(), id); }
         QString Caption(int id) { return Button(id).text().section(QLatin1Char('('), 0, 0); }
@@ -54,7 +54,7 @@ private slots:
         world.frame->Bar().SelectCardItem(0);
         world.ViewCard();
         QVERIFY(world.control->IsOpen());
-        QVERIFY(world.frame->Command(res::kCmdViewCard)->isChecked());
+        QVERIFY(world.frame->Command(CommandId::ViewCard)->isChecked());
         // Never over the library tabs or the menus, which the first run's place (254, 0) covered.
         const QRect frame = world.frame->frameGeometry();
         QCOMPARE(world.Viewer().geometry(), PlaceBeside(frame, QSize(546, 432), AvailableAreaFor(frame)));
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&world.Viewer()));
         QTest::keyClick(&world.Viewer(), Qt::Key_F3);
         QVERIFY(!world.control->IsOpen());
-        QVERIFY(!world.frame->Command(res::kCmdViewCard)->isChecked());
+        QVERIFY(!world.frame->Command(CommandId::ViewCard)->isChecked());
         QCOMPARE(Rect(world.settings.cardViewer), QRect(254, 0, 546, 432));
     }
 
@@ -136,7 +136,7 @@ private slots:
         world.Viewer().setGeometry(100, 120, 400, 300);
         world.Button(res::kIdOk).click();
         QVERIFY(!world.control->IsOpen());
-        QVERIFY(!world.frame->Command(res::kCmdViewCard)->isChecked());
+        QVERIFY(!world.frame->Command(CommandId::ViewCard)->isChecked());
         QCOMPARE(Rect(world.settings.cardViewer), QRect(100, 120, 400, 300));
         world.ViewCard();
         QCOMPARE(world.Viewer().geometry(), QRect(100, 120, 400, 300));

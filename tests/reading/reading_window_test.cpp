@@ -63,7 +63,7 @@ private:
             tray->Start(0);
             reading = InstallReadingMode(*frame, store, prompter, *viewer, *tray);
         }
-        void Run(int id) { frame->Command(id)->trigger(); }
+        void Run(CommandId id) { frame->Command(id)->trigger(); }
         ReadingWindow& Window() { return *reading->Window(); }
         QTreeView& ReadingTree() { return Window().Tree(); }
         QTabBar& Tabs() { return *Control<QTabBar>(Window().Body(), res::kReadingTabs); }
@@ -120,7 +120,7 @@ private slots:
             // Laid out while hidden, as a window manager or a change of screens does.
             app.Frame()->Bar().resize(190, 300);
             QCOMPARE(app.Settings().dataBarWidth, 282);
-            app.Frame()->Command(statusArea ? res::kCmdLeaveForEntryMode : res::kCmdLeaveForTray)->trigger();
+            app.Frame()->Command(statusArea ? CommandId::LeaveForEntryMode : CommandId::LeaveForTray)->trigger();
             QVERIFY(app.Frame()->isVisible());
             QCOMPARE(app.Frame()->isMinimized(), !statusArea);
             if (!statusArea) {
@@ -151,10 +151,10 @@ private slots:
         world.Categories().setCurrentIndex(2);
         emit world.Categories().activated(2);
         world.Click(world.Card(0));
-        world.Run(res::kCmdReadingMode);
+        world.Run(CommandId::ReadingMode);
         QCOMPARE(world.ReadingCategories().currentText(), QStringLiteral("工具"));
         QCOMPARE(world.SelectedText(), QStringLiteral("grep"));
-        world.Run(res::kCmdLeaveForEntryMode);
+        world.Run(CommandId::LeaveForEntryMode);
         QCOMPARE(world.Categories().currentText(), QStringLiteral("工具"));
         QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("grep"));
     }
@@ -185,7 +185,7 @@ private slots:
             world.frame->View().SetText(ToStoredText("改过的"));
             world.frame->View().SetModified(true);
             world.prompter.saveAnswer = c.answer;
-            world.Run(res::kCmdReadingMode);
+            world.Run(CommandId::ReadingMode);
 
             QCOMPARE(!world.prompter.shown.empty(), c.asked);
             CardStore check(world.home.Path());
@@ -206,7 +206,7 @@ private slots:
         ReadingWorld world;
         world.Install(0, ToStoredText("算法"));
         world.store.RememberCard(0, "two");
-        world.Run(res::kCmdReadingMode);
+        world.Run(CommandId::ReadingMode);
         QCOMPARE(world.Tabs().count(), 5);
         QCOMPARE(world.Tabs().tabText(4), QStringLiteral("资料搜索"));
         QCOMPARE(world.Tabs().currentIndex(), 0);
@@ -221,7 +221,7 @@ private slots:
         world.ReadingCategories().setCurrentIndex(0);
         emit world.ReadingCategories().activated(0);
         world.ReadingTree().setCurrentIndex(world.ReadingCard(2));
-        world.Run(res::kCmdLeaveForEntryMode);
+        world.Run(CommandId::LeaveForEntryMode);
         QVERIFY(world.frame->isVisible());
         QVERIFY(world.tray->Mode() == ProgramMode::Entry);
         QCOMPARE(world.Categories().currentText(), QStringLiteral("算法"));
@@ -232,17 +232,17 @@ private slots:
     void previousAndNext_moveAmongSiblingsOnly() {
         ReadingWorld world;
         world.Install(0, ToStoredText("算法"));
-        world.Run(res::kCmdReadingMode);
+        world.Run(CommandId::ReadingMode);
         const struct {
             int from;  // -1: the category node
-            int command;
+            CommandId command;
             QString after;
         } cases[] = {
-            {-1, res::kCmdReadingNextCard, QStringLiteral("算法")},
-            {0, res::kCmdReadingPreviousCard, QStringLiteral("one")},
-            {0, res::kCmdReadingNextCard, QStringLiteral("two")},
-            {2, res::kCmdReadingNextCard, QStringLiteral("three")},
-            {2, res::kCmdReadingPreviousCard, QStringLiteral("two")},
+            {-1, CommandId::ReadingNextCard, QStringLiteral("算法")},
+            {0, CommandId::ReadingPreviousCard, QStringLiteral("one")},
+            {0, CommandId::ReadingNextCard, QStringLiteral("two")},
+            {2, CommandId::ReadingNextCard, QStringLiteral("three")},
+            {2, CommandId::ReadingPreviousCard, QStringLiteral("two")},
         };
         for (const auto& c : cases) {
             world.ReadingTree().setCurrentIndex(c.from < 0 ? world.ReadingRoot() : world.ReadingCard(c.from));
@@ -254,21 +254,21 @@ private slots:
     void theViewer_followsCardsSummariesAndSites() {
         ReadingWorld world;
         world.Install(0, ToStoredText("算法"));
-        world.Run(res::kCmdReadingMode);
+        world.Run(CommandId::ReadingMode);
         // A site selected with the viewer closed is the one a visit opens (this address is refused, by name).
         world.Tabs().setCurrentIndex(3);
         world.ReadingCategories().setCurrentIndex(0);
         emit world.ReadingCategories().activated(0);
         world.ReadingTree().setCurrentIndex(world.ReadingCard(1));
-        world.Run(res::kCmdVisitSite);
+        world.Run(CommandId::VisitSite);
         QCOMPARE(world.prompter.notices.back(), "只能打开网页或电子邮件地址，不能打开：gopher://x.example/");
         world.Tabs().setCurrentIndex(0);
         world.ReadingTree().setCurrentIndex(world.ReadingCard(0));
         // Where a small viewer fits beside the panel on the test screen.
         world.settings.cardViewer = {254, 0, 300, 300};
-        world.Run(res::kCmdViewCard);
+        world.Run(CommandId::ViewCard);
         QVERIFY(world.viewer->IsOpen());
-        QVERIFY(world.frame->Command(res::kCmdViewCard)->isChecked());
+        QVERIFY(world.frame->Command(CommandId::ViewCard)->isChecked());
         QCOMPARE(world.ViewerText(), QStringLiteral("第一张"));
         QVERIFY2(!world.viewer->Viewer()->frameGeometry().intersects(world.Window().DockedGeometry()),
                  "the viewer opens beside the panel");
@@ -300,7 +300,7 @@ private slots:
         world.store.Forget(kSearchResultsLibrary);
         world.Install(0, ToStoredText("算法"));
         world.store.ChooseLibrary(kSearchResultsLibrary);
-        world.Run(res::kCmdReadingMode);
+        world.Run(CommandId::ReadingMode);
         QCOMPARE(world.Tabs().currentIndex(), 4);
         QCOMPARE(world.SearchText().text(), QStringLiteral("第"));
         QVERIFY(!world.SearchText().isHidden());
@@ -314,13 +314,13 @@ private slots:
             return CMainFrame::TextFileChoice{QString::fromStdString(exported.string()), true};
         });
         world.ReadingTree().setCurrentIndex(world.ReadingTree().model()->index(0, 0));
-        world.Run(res::kCmdViewCard);
+        world.Run(CommandId::ViewCard);
         QCOMPARE(world.ViewerText(), QStringLiteral("hit   addr \n\n命中"));
-        world.Run(res::kCmdSaveCardAsText);
+        world.Run(CommandId::SaveCardAsText);
         QCOMPARE(test::ReadBytes(exported), SearchHitText({"hit", ToStoredText("命中"), "addr"}));
         world.ReadingTree().setCurrentIndex(world.ReadingTree().model()->index(1, 0));
         QCOMPARE(world.ViewerText(), QStringLiteral("hit   b \n\nother"));
-        world.Run(res::kCmdSaveCardAsText);
+        world.Run(CommandId::SaveCardAsText);
         QCOMPARE(test::ReadBytes(exported), SearchHitText({"hit", "other", "b"}));
 
         // An empty text is refused; a real one runs the search dialog and lists what it found.
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(world.ReadingTree().model()->rowCount(), 2);
 
         // Leaving from the search tab: library 0 in entry mode, and the results kept for the next time.
-        world.Run(res::kCmdLeaveForEntryMode);
+        world.Run(CommandId::LeaveForEntryMode);
         QCOMPARE(world.store.Library(), 0);
         QVERIFY(!world.viewer->IsOpen());
         std::string text;
@@ -374,17 +374,17 @@ private slots:
         {
             ReadingWorld world;
             world.Install(1, {});
-            world.Run(res::kCmdReadingMode);
-            world.Run(res::kCmdViewCard);
+            world.Run(CommandId::ReadingMode);
+            world.Run(CommandId::ViewCard);
             world.Window().DockAt(Edge::Left, 40, QGuiApplication::primaryScreen()->availableGeometry(), false);
-            world.Run(res::kCmdLeaveForTray);
+            world.Run(CommandId::LeaveForTray);
             QVERIFY(!world.reading->Window());
             QVERIFY(world.tray->Mode() == ProgramMode::Hidden);
             QVERIFY(world.area.shown);
             QVERIFY(!world.frame->isVisible());
             QVERIFY2(world.viewer->IsOpen(), "hiding to the tray leaves the viewer open");
             // And back in from the tray's menu, where the panel was left.
-            world.Run(res::kCmdTrayReadingMode);
+            world.Run(CommandId::TrayReadingMode);
             QVERIFY(world.reading->Window());
             QVERIFY(!world.area.shown);
             QVERIFY(world.Window().CurrentEdge() == Edge::Left);
@@ -393,10 +393,10 @@ private slots:
         {
             ReadingWorld world;
             world.Install(1, {});
-            world.Run(res::kCmdReadingMode);
-            world.Run(res::kCmdViewCard);
+            world.Run(CommandId::ReadingMode);
+            world.Run(CommandId::ViewCard);
             world.Tabs().setCurrentIndex(kSearchResultsLibrary);
-            world.Run(res::kCmdLeaveAndExit);
+            world.Run(CommandId::LeaveAndExit);
             QVERIFY(!world.viewer->IsOpen());
             QVERIFY(world.frame->ExitRequested());
             QCOMPARE(world.store.Library(), kSearchResultsLibrary);  // for the next start in reading mode
@@ -407,28 +407,28 @@ private slots:
         const struct {
             int library;
             std::string category;
-            int firstCommand;  // 0: no menu, on the category node
+            CommandId firstCommand;  // None: no menu, on the category node
             bool onRoot;
         } cases[] = {
-            {0, ToStoredText("算法"), res::kCmdViewCard, false},
-            {3, ToStoredText("站点"), res::kCmdVisitSite, false},
-            {0, ToStoredText("算法"), 0, true},
+            {0, ToStoredText("算法"), CommandId::ViewCard, false},
+            {3, ToStoredText("站点"), CommandId::VisitSite, false},
+            {0, ToStoredText("算法"), CommandId::None, true},
         };
         for (const auto& c : cases) {
             ReadingWorld world;
             world.Install(c.library, c.category);
-            world.Run(res::kCmdReadingMode);
+            world.Run(CommandId::ReadingMode);
             world.Window().DockAt(Edge::Top, 0, QRect(0, 0, 1280, 800), false);
             const QModelIndex item = c.onRoot ? world.ReadingRoot() : world.ReadingCard(0);
             emit world.ReadingTree().customContextMenuRequested(world.ReadingTree().visualRect(item).center());
-            if (c.firstCommand == 0) {
+            if (c.firstCommand == CommandId::None) {
                 QTest::qWait(50);
                 QVERIFY(!QApplication::activePopupWidget());
                 continue;
             }
             QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QCOMPARE(menu->actions().front()->data().toInt(), c.firstCommand);
+            QCOMPARE(menu->actions().front()->data().toInt(), static_cast<int>(c.firstCommand));
             menu->close();
         }
     }
@@ -471,9 +471,9 @@ private slots:
                       Control<QRadioButton>(*dialog, res::kOptionHiddenMode)->isEnabled();
             QMetaObject::invokeMethod(dialog, "reject");
         });
-        app.Frame()->Command(res::kCmdReadingStartOptions)->trigger();
+        app.Frame()->Command(CommandId::ReadingStartOptions)->trigger();
         QVERIFY(offered);
-        app.Frame()->Command(res::kCmdLeaveForEntryMode)->trigger();
+        app.Frame()->Command(CommandId::LeaveForEntryMode)->trigger();
         QVERIFY(app.Frame()->isVisible());
         app.Frame()->close();
         delete reading;

@@ -281,13 +281,13 @@ private slots:
         const std::string before = test::ReadBytes(world.store.CategoryFolder() / "Qulan.001");
         world.Open(0, "c");
         QVERIFY(QTest::qWaitForWindowActive(world.frame.get()));
-        QVERIFY(!world.frame->Command(res::kCmdUndoDelete)->isEnabled());
+        QVERIFY(!world.frame->Command(CommandId::UndoDelete)->isEnabled());
         world.Tree().setFocus();
         world.Tree().setCurrentIndex(world.Card(1));
         QTest::keyClick(&world.Tree(), Qt::Key_Delete);
         QCOMPARE(world.CardCount(), 2);
         world.frame->UpdateCommands();
-        QVERIFY(world.frame->Command(res::kCmdUndoDelete)->isEnabled());
+        QVERIFY(world.frame->Command(CommandId::UndoDelete)->isEnabled());
         QTest::keyClick(&world.Tree(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"), before);
         QCOMPARE(world.CardCount(), 3);
@@ -357,12 +357,12 @@ private slots:
     void summaryOrNo_neverReachesTheCardThatWasSelected() {
         struct Case {
             const char* what;
-            int command;
+            CommandId command;
             bool answer;
         };
-        const Case cases[] = {{"rename the category", res::kCmdRenameCategory, true},
-                              {"delete all cards, No", res::kCmdDeleteAllCards, false},
-                              {"delete all categories, No", res::kCmdDeleteAllCategories, false}};
+        const Case cases[] = {{"rename the category", CommandId::RenameCategory, true},
+                              {"delete all cards, No", CommandId::DeleteAllCards, false},
+                              {"delete all categories, No", CommandId::DeleteAllCategories, false}};
         for (const Case& c : cases) {
             World world;
             const std::vector<CardRecord> cards = {{"Vim", "dd", ""}, {"sed", "s///", ""}};
@@ -372,11 +372,11 @@ private slots:
             QCOMPARE(world.frame->View().Text(), std::string("dd"));
             world.prompter.confirmAnswer = c.answer;
             bool answered = false;
-            if (c.command == res::kCmdRenameCategory) {
+            if (c.command == CommandId::RenameCategory) {
                 world.AnswerNextName(QStringLiteral("regex"), answered);
             }
             world.frame->Command(c.command)->trigger();
-            const std::string name = c.command == res::kCmdRenameCategory ? "regex" : "editors";
+            const std::string name = c.command == CommandId::RenameCategory ? "regex" : "editors";
             const bool card = world.Tree().currentIndex() == world.Card(0);
             if (card) {
                 QVERIFY2(world.frame->View().Text() == "dd", c.what);

@@ -59,7 +59,7 @@ private slots:
 
         // Always on top makes a new native window; the focus stays where it was.
         tree->setFocus();
-        world.frame->Command(res::kCmdAlwaysOnTop)->trigger();
+        world.frame->Command(CommandId::AlwaysOnTop)->trigger();
         QVERIFY(QTest::qWaitForWindowActive(world.frame.get()));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
     }
@@ -78,43 +78,43 @@ private slots:
     void hiddenBar_greysTheCategoryCommandsOnly() {
         World world;
         world.Open(0, "");
-        const int categoryCommands[] = {res::kCmdCreateCategory, res::kCmdRenameCategory, res::kCmdDeleteCategory,
-                                        res::kCmdDeleteAllCategories, res::kCmdDeleteAllCards};
-        const int cardCommands[] = {res::kCmdDeleteCard,   res::kCmdRenameCard, res::kCmdSaveCard,
-                                    res::kCmdPreviousCard, res::kCmdNextCard,   res::kCmdSaveCardAsText};
-        for (int id : categoryCommands) {
+        const CommandId categoryCommands[] = {CommandId::CreateCategory, CommandId::RenameCategory, CommandId::DeleteCategory,
+                                        CommandId::DeleteAllCategories, CommandId::DeleteAllCards};
+        const CommandId cardCommands[] = {CommandId::DeleteCard,   CommandId::RenameCard, CommandId::SaveCard,
+                                    CommandId::PreviousCard, CommandId::NextCard,   CommandId::SaveCardAsText};
+        for (CommandId id : categoryCommands) {
             QVERIFY(world.frame->Command(id)->isEnabled());
         }
-        world.frame->Command(res::kCmdToggleDataBar)->trigger();
+        world.frame->Command(CommandId::ToggleDataBar)->trigger();
         QVERIFY(!world.settings.dataBarVisible);
-        QVERIFY(world.frame->Command(res::kCmdToggleDataBar)->isChecked());
-        for (int id : categoryCommands) {
-            QVERIFY2(!world.frame->Command(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(world.frame->Command(CommandId::ToggleDataBar)->isChecked());
+        for (CommandId id : categoryCommands) {
+            QVERIFY2(!world.frame->Command(id)->isEnabled(), qPrintable(QString::number(static_cast<int>(id))));
         }
-        for (int id : cardCommands) {
-            QVERIFY2(world.frame->Command(id)->isEnabled(), qPrintable(QString::number(id)));
+        for (CommandId id : cardCommands) {
+            QVERIFY2(world.frame->Command(id)->isEnabled(), qPrintable(QString::number(static_cast<int>(id))));
         }
     }
 
     void laterCommands_areVisiblyUnavailable() {
         World world;
         world.Open(3, "");
-        for (int id : {res::kCmdReadingMode, res::kCmdHideToTray, res::kCmdStatistics, res::kCmdOrganize,
-                       res::kCmdImportBackup, res::kCmdExportBackup, res::kCmdImportFavorites, res::kCmdOrderCards}) {
+        for (CommandId id : {CommandId::ReadingMode, CommandId::HideToTray, CommandId::Statistics, CommandId::Organize,
+                       CommandId::ImportBackup, CommandId::ExportBackup, CommandId::ImportFavorites, CommandId::OrderCards}) {
             QVERIFY2(world.frame->Command(id) && !world.frame->Command(id)->isEnabled(),
-                     qPrintable(QString::number(id)));
+                     qPrintable(QString::number(static_cast<int>(id))));
         }
     }
 
     void favoritesRule_followsTheWebTabOnceTheCommandsExist() {
-        QCOMPARE(RuleOf(res::kCmdImportFavorites), CommandRule::Web);
-        QCOMPARE(RuleOf(res::kCmdExportFavorites), CommandRule::Web);
-        QCOMPARE(RuleOf(res::kCmdCreateCategory), CommandRule::Bar);
-        QVERIFY(IsEnabled(res::kCmdSelectAll, {false, 3, {}}));
-        QVERIFY(!IsEnabled(res::kCmdCreateCategory, {false, 0, {}}));
-        QVERIFY2(!IsEnabled(res::kCmdImportFavorites, {true, 3, {}}), "not built yet: unavailable on every tab");
-        QVERIFY(IsEnabled(res::kCmdImportFavorites, {true, 3, {res::kCmdImportFavorites}}));
-        QVERIFY2(!IsEnabled(res::kCmdImportFavorites, {true, 0, {res::kCmdImportFavorites}}),
+        QCOMPARE(FindCommand(CommandId::ImportFavorites)->rule, CommandRule::Web);
+        QCOMPARE(FindCommand(CommandId::ExportFavorites)->rule, CommandRule::Web);
+        QCOMPARE(FindCommand(CommandId::CreateCategory)->rule, CommandRule::Bar);
+        QVERIFY(IsEnabled(CommandId::SelectAll, {false, 3, {}}));
+        QVERIFY(!IsEnabled(CommandId::CreateCategory, {false, 0, {}}));
+        QVERIFY2(!IsEnabled(CommandId::ImportFavorites, {true, 3, {}}), "not built yet: unavailable on every tab");
+        QVERIFY(IsEnabled(CommandId::ImportFavorites, {true, 3, {CommandId::ImportFavorites}}));
+        QVERIFY2(!IsEnabled(CommandId::ImportFavorites, {true, 0, {CommandId::ImportFavorites}}),
                  "provided, off the web tab");
     }
 
@@ -126,11 +126,11 @@ private slots:
         QCOMPARE(menus[0]->text(), QStringLiteral("资料(&F)"));
         QMenu* help = menus[5]->menu();
         QCOMPARE(menus[5]->text(), QStringLiteral("帮助(&H)"));
-        QCOMPARE(help->actions()[0]->data().toInt(), res::kCmdTipOfTheDay);
+        QCOMPARE(help->actions()[0]->data().toInt(), static_cast<int>(CommandId::TipOfTheDay));
         QVERIFY(help->actions()[1]->isSeparator());
-        QCOMPARE(world.frame->Command(res::kCmdSaveCard)->text(), QStringLiteral("保存当前卡片 (&S)\tCtrl+S"));
-        QCOMPARE(world.frame->Command(res::kCmdCreateCategory)->toolTip(), QStringLiteral("创建新类别"));
-        QCOMPARE(world.frame->Command(res::kCmdSaveCardAsText)->toolTip(), QStringLiteral("将卡片导出文本文件"));
+        QCOMPARE(world.frame->Command(CommandId::SaveCard)->text(), QStringLiteral("保存当前卡片 (&S)\tCtrl+S"));
+        QCOMPARE(world.frame->Command(CommandId::CreateCategory)->toolTip(), QStringLiteral("创建新类别"));
+        QCOMPARE(world.frame->Command(CommandId::SaveCardAsText)->toolTip(), QStringLiteral("将卡片导出文本文件"));
         int buttons = 0;
         for (QAction* action : world.frame->ToolBar().actions()) {
             buttons += action->isSeparator() ? 0 : 1;
@@ -140,14 +140,14 @@ private slots:
         for (const QAction* menu : menus) {
             for (const QAction* item : menu->menu()->actions()) {
                 if (!item->isSeparator()) {
-                    const int id = item->data().toInt();
-                    QVERIFY2(!res::ToolTipOf(id).empty() && !res::FlyByOf(id).empty(), qPrintable(item->text()));
+                    const CommandRow* row = FindCommand(static_cast<CommandId>(item->data().toInt()));
+                    QVERIFY2(row && !row->toolTip.empty() && !row->flyBy.empty(), qPrintable(item->text()));
                     QVERIFY2(!item->statusTip().isEmpty(), qPrintable(item->text()));
                 }
             }
         }
-        QCOMPARE(world.frame->Command(res::kCmdRecycleBin)->toolTip(), QStringLiteral("回收站"));
-        QCOMPARE(world.frame->Command(res::kCmdOrganize)->statusTip(), QStringLiteral("资料整理"));
+        QCOMPARE(world.frame->Command(CommandId::RecycleBin)->toolTip(), QStringLiteral("回收站"));
+        QCOMPARE(world.frame->Command(CommandId::Organize)->statusTip(), QStringLiteral("资料整理"));
     }
 
     void saveCardAsText_writesTheBytesOfEachLayout() {
@@ -170,7 +170,7 @@ private slots:
             world.frame->Bar().SelectCardItem(0);
             const QString target = QString::fromStdString((out / "choice.txt").string());
             world.frame->SetSaveFileChooser([target, stored] { return CMainFrame::TextFileChoice{target, stored}; });
-            world.frame->Command(res::kCmdSaveCardAsText)->trigger();
+            world.frame->Command(CommandId::SaveCardAsText)->trigger();
             QCOMPARE(test::ReadBytes(target.toStdString()),
                      stored ? std::string("\xD0\xD0 1\r\nline 2") : std::string("行 1\nline 2"));
         }
@@ -181,7 +181,7 @@ private slots:
             world.frame->Bar().SelectCardItem(0);
             const QString target = QString::fromStdString((out / c.file).string() + ".txt");
             world.frame->SetSaveFileChooser([target] { return CMainFrame::TextFileChoice{target}; });
-            world.frame->Command(res::kCmdSaveCardAsText)->trigger();
+            world.frame->Command(CommandId::SaveCardAsText)->trigger();
             QCOMPARE(test::ReadBytes(target.toStdString()), c.expected);
         }
         QCOMPARE(ExportText(4, {"hit", "content", "http://h"}), std::string("hit   http://h \r\n\r\ncontent"));
@@ -193,7 +193,7 @@ private slots:
         world.frame->SetSaveFileChooser([&out] {
             return CMainFrame::TextFileChoice{QString::fromStdString((out / "missing" / "x.txt").string())};
         });
-        world.frame->Command(res::kCmdSaveCardAsText)->trigger();
+        world.frame->Command(CommandId::SaveCardAsText)->trigger();
         QCOMPARE(world.prompter.notices.size(), std::size_t{1});
         QVERIFY(world.prompter.notices[0].find("x.txt") != std::string::npos);
     }
@@ -269,7 +269,7 @@ private slots:
             }
             world.frame->SetBrowserCommandLine(QString::fromStdString(opener.string()) + QStringLiteral(" \"%1\""));
             test::WriteBytes(world.home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
-            world.frame->Command(res::kCmdHelp)->trigger();
+            world.frame->Command(CommandId::Help)->trigger();
             world.frame->VisitSite();
             QTest::qWait(c.opens ? 300 : 0);
             QTRY_VERIFY2((world.frame->HelpWindow() && world.frame->HelpWindow()->isVisible()) == !c.opens, c.what);

@@ -248,7 +248,7 @@ private slots:
         test::WriteBytes(home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
         app.Frame()->SetBrowserCommandLine(QString::fromStdString((home / "xdg-open").string()) +
                                            QStringLiteral(" %1"));
-        app.Frame()->Command(res::kCmdHelp)->trigger();
+        app.Frame()->Command(CommandId::Help)->trigger();
         QTRY_VERIFY(app.Frame()->HelpWindow() && app.Frame()->HelpWindow()->isVisible());
         QVERIFY(app.Frame()->HelpWindow()->toPlainText().contains(QStringLiteral("帮助")));
         QVERIFY(prompter.notices.empty());
@@ -283,11 +283,11 @@ private slots:
         RecordingPrompter prompter;
         CQuilletApp app(home.Path(), prompter, profile);
         QVERIFY(app.InitInstance(kQuiet));
-        app.Frame()->Command(res::kCmdFileOpen)->trigger();
+        app.Frame()->Command(CommandId::FileOpen)->trigger();
         QVERIFY(prompter.notices.empty());
-        app.Frame()->Command(res::kCmdFileNew)->trigger();
+        app.Frame()->Command(CommandId::FileNew)->trigger();
         QCOMPARE(prompter.notices, std::vector<std::string>{"没有选择所属类别，创建失败！"});
-        QCOMPARE(app.Frame()->Command(res::kCmdFileSave)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(app.Frame()->Command(CommandId::FileSave)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         app.Frame()->close();
         app.ExitInstance();
     }

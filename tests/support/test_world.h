@@ -58,7 +58,7 @@ public:
     }
     // Carries out a command of the frame and works the modal dialog it opens while it is open.
     template <typename Dialog = QDialog>
-    bool Drive(int command, const std::function<void(Dialog&)>& drive, bool optional = false) {
+    bool Drive(CommandId command, const std::function<void(Dialog&)>& drive, bool optional = false) {
         return test::RunAndDrive<Dialog>([this, command] { frame->Command(command)->trigger(); }, drive, optional);
     }
 

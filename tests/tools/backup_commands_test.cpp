@@ -43,7 +43,7 @@ private:
         void RunImport(const std::function<void(ImportDialog&)>& drive) {
             commands->SetImportDialogHook(
                 [drive](ImportDialog& dialog) { QTimer::singleShot(0, &dialog, [&dialog, drive] { drive(dialog); }); });
-            frame->Command(res::kCmdImportBackup)->trigger();
+            frame->Command(CommandId::ImportBackup)->trigger();
         }
         static void Start(ImportDialog& dialog, const std::filesystem::path& file) {
             Control<QLineEdit>(dialog, res::kImportFile)->setText(QString::fromStdString(file.string()));
@@ -172,13 +172,13 @@ private slots:
         BackupWorld world;
         test::WriteBytes(world.home / "old.quo", "older");
         world.commands->SetExportFileChooser([] { return QString(); });
-        world.frame->Command(res::kCmdExportBackup)->trigger();
+        world.frame->Command(CommandId::ExportBackup)->trigger();
         QCOMPARE(test::ReadBytes(world.home / "old.quo"), "older");
 
         test::WriteBytes(world.store.CategoryFolder() / "Qulan.txt", "not a category\n");
         const QString chosen = QString::fromStdString((world.home / "mine").string());
         world.commands->SetExportFileChooser([chosen] { return chosen; });
-        world.frame->Command(res::kCmdExportBackup)->trigger();
+        world.frame->Command(CommandId::ExportBackup)->trigger();
         QVERIFY(std::filesystem::exists(world.home / "mine.quo"));
         QCOMPARE(world.prompter.notices.size(), std::size_t{1});
         QVERIFY(world.prompter.notices[0].find("Qulan.txt") != std::string::npos);

@@ -21,7 +21,7 @@ private:
             Open(3, ToStoredText("常用网站"));
             InstallFavoritesCommands(*frame, store, prompter);
         }
-        void Run(int id, const std::function<void(FavoritesDialog&)>& drive) { Drive(id, drive); }
+        void Run(CommandId id, const std::function<void(FavoritesDialog&)>& drive) { Drive(id, drive); }
         static QStringList Log(QDialog& dialog) {
             QStringList lines;
             auto* log = Control<QListWidget>(dialog, res::kFavoritesLog);
@@ -36,7 +36,7 @@ private slots:
     void export_runsOnce_andWritesTheShortcutFolder() {
         FavoritesWorld world;
         const std::filesystem::path target = world.home / "导出";
-        world.Run(res::kCmdExportFavorites, [&target](FavoritesDialog& dialog) {
+        world.Run(CommandId::ExportFavorites, [&target](FavoritesDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("网络资源－站点导出："));
             QVERIFY(Control<QLineEdit>(dialog, res::kFavoritesFolder)
                         ->text()
@@ -62,7 +62,7 @@ private slots:
         std::filesystem::create_directories(favorites / "常用网站");
         test::WriteBytes(favorites / "常用网站" / "新站.url", ShortcutFileBytes("http://new/"));
         test::WriteBytes(favorites / "常用网站" / "Qt.url", ShortcutFileBytes("https://qt.io/6"));
-        world.Run(res::kCmdImportFavorites, [&favorites](FavoritesDialog& dialog) {
+        world.Run(CommandId::ImportFavorites, [&favorites](FavoritesDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("网络资源－站点导入："));
             QCOMPARE(Control<QPushButton>(dialog, res::kIdOk)->text().left(2), QStringLiteral("导入"));
             QVERIFY(!Control<QCheckBox>(dialog, res::kFavoritesOverwrite)->isHidden());
@@ -84,7 +84,7 @@ private slots:
                          "<DL><p><DT><H3>编程</H3><DL><p><DT><A HREF=\"https://cppreference.com/\">cppreference</A>"
                          "</DL><p></DL><p>");
         std::filesystem::remove_all(world.store.CategoryFolder());
-        world.Run(res::kCmdImportFavorites, [&bookmarks](FavoritesDialog& dialog) {
+        world.Run(CommandId::ImportFavorites, [&bookmarks](FavoritesDialog& dialog) {
             Control<QLineEdit>(dialog, res::kFavoritesFolder)->setText(QString::fromStdString(bookmarks.string()));
             QTest::mouseClick(Control<QPushButton>(dialog, res::kIdOk), Qt::LeftButton);
             QCOMPARE(FavoritesWorld::Log(dialog).back(), QStringLiteral("新加站点[1],未覆盖站点[0],覆盖站点[0]"));
@@ -102,7 +102,7 @@ private slots:
             const std::filesystem::path target = world.home / "bookmarks.html";
             test::WriteBytes(target, "mine");
             world.prompter.confirmAnswer = replace;
-            world.Run(res::kCmdExportFavorites, [&target, replace](FavoritesDialog& dialog) {
+            world.Run(CommandId::ExportFavorites, [&target, replace](FavoritesDialog& dialog) {
                 Control<QLineEdit>(dialog, res::kFavoritesFolder)->setText(QString::fromStdString(target.string()));
                 QTest::mouseClick(Control<QPushButton>(dialog, res::kIdOk), Qt::LeftButton);
                 QCOMPARE(dialog.Ran(), replace);

@@ -85,7 +85,7 @@ private:
             delete tray;
         }
         // Runs the command; `drive` works its modal dialog, if it opens one.
-        void Run(int id, const std::function<void(QDialog&)>& drive = {}) {
+        void Run(CommandId id, const std::function<void(QDialog&)>& drive = {}) {
             if (!drive) {
                 frame->Command(id)->trigger();
                 return;
@@ -124,21 +124,21 @@ private slots:
              [](LockedWorld& w) {
                  bool answered = false;
                  w.AnswerNextName(QStringLiteral("new"), answered);
-                 w.Run(res::kCmdCreateCategory);
+                 w.Run(CommandId::CreateCategory);
              }},
             {"rename the category",
              [](LockedWorld& w) {
                  bool answered = false;
                  w.AnswerNextName(QStringLiteral("renamed"), answered);
-                 w.Run(res::kCmdRenameCategory);
+                 w.Run(CommandId::RenameCategory);
              }},
-            {"delete the category", [](LockedWorld& w) { w.Run(res::kCmdDeleteCategory); }},
-            {"delete every category", [](LockedWorld& w) { w.Run(res::kCmdDeleteAllCategories); }},
-            {"delete all cards", [](LockedWorld& w) { w.Run(res::kCmdDeleteAllCards); }},
+            {"delete the category", [](LockedWorld& w) { w.Run(CommandId::DeleteCategory); }},
+            {"delete every category", [](LockedWorld& w) { w.Run(CommandId::DeleteAllCategories); }},
+            {"delete all cards", [](LockedWorld& w) { w.Run(CommandId::DeleteAllCards); }},
             {"delete a card",
              [](LockedWorld& w) {
                  w.Tree().setCurrentIndex(w.Card(0));
-                 w.Run(res::kCmdDeleteCard);
+                 w.Run(CommandId::DeleteCard);
              }},
             {"the Delete key",
              [](LockedWorld& w) {
@@ -150,19 +150,19 @@ private slots:
                  w.Tree().setCurrentIndex(w.Card(0));
                  bool answered = false;
                  w.AnswerNextName(QStringLiteral("renamed"), answered);
-                 w.Run(res::kCmdRenameCard);
+                 w.Run(CommandId::RenameCard);
              }},
             {"save a card",
              [](LockedWorld& w) {
                  w.World::Click(w.Card(0));
                  w.frame->View().setFocus();
                  QTest::keyClicks(&w.frame->View(), QStringLiteral("typed"));
-                 w.Run(res::kCmdSaveCard);
+                 w.Run(CommandId::SaveCard);
              }},
             {"add a card in the capture window",
              [](LockedWorld& w) {
                  w.Tree().setCurrentIndex(w.Card(0));
-                 w.Run(res::kCmdNewCard);
+                 w.Run(CommandId::NewCard);
                  for (QWidget* top : QApplication::topLevelWidgets()) {
                      if (auto* capture = qobject_cast<CaptureWindow*>(top); capture && capture->isVisible()) {
                          Control<CTextDragEdit>(*capture, res::kCaptureName)->SetText(QStringLiteral("added"));
@@ -173,7 +173,7 @@ private slots:
              }},
             {"import a backup",
              [](LockedWorld& w) {
-                 w.Run(res::kCmdImportBackup, [&w](QDialog& dialog) {
+                 w.Run(CommandId::ImportBackup, [&w](QDialog& dialog) {
                      Control<QLineEdit>(dialog, res::kImportFile)
                          ->setText(QString::fromStdString((w.home / "other.quo").string()));
                      Control<QCheckBox>(dialog, res::kImportOverwrite)->setChecked(true);
@@ -183,7 +183,7 @@ private slots:
              }},
             {"order the cards",
              [](LockedWorld& w) {
-                 w.Run(res::kCmdOrderCards, [](QDialog& dialog) {
+                 w.Run(CommandId::OrderCards, [](QDialog& dialog) {
                      auto* list = Control<QListView>(dialog, res::kOrderList);
                      list->setCurrentIndex(list->model()->index(1, 0));
                      LockedWorld::Click(dialog, res::kOrderTop);
@@ -192,7 +192,7 @@ private slots:
              }},
             {"order the categories",
              [](LockedWorld& w) {
-                 w.Run(res::kCmdOrderCategories, [](QDialog& dialog) {
+                 w.Run(CommandId::OrderCategories, [](QDialog& dialog) {
                      auto* list = Control<QListView>(dialog, res::kOrderList);
                      list->setCurrentIndex(list->model()->index(1, 0));
                      LockedWorld::Click(dialog, res::kOrderTop);
@@ -201,7 +201,7 @@ private slots:
              }},
             {"cut and paste in the organize tool",
              [](LockedWorld& w) {
-                 w.Run(res::kCmdOrganize, [](QDialog& dialog) {
+                 w.Run(CommandId::Organize, [](QDialog& dialog) {
                      auto* source = Control<QTreeView>(dialog, res::kOrganizeSource);
                      source->model()->setData(source->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
                      LockedWorld::Click(dialog, res::kOrganizeCopy);
@@ -214,18 +214,18 @@ private slots:
              }},
             {"restore from the recycle bin",
              [](LockedWorld& w) {
-                 w.Run(res::kCmdRecycleBin, [](QDialog& dialog) {
+                 w.Run(CommandId::RecycleBin, [](QDialog& dialog) {
                      LockedWorld::Click(dialog, res::kRecycleBinRestore);
                  });
              }},
             {"empty the recycle bin",
              [](LockedWorld& w) {
-                 w.Run(res::kCmdRecycleBin, [](QDialog& dialog) { LockedWorld::Click(dialog, res::kRecycleBinEmpty); });
+                 w.Run(CommandId::RecycleBin, [](QDialog& dialog) { LockedWorld::Click(dialog, res::kRecycleBinEmpty); });
              }},
             {"import Favorites",
              [](LockedWorld& w) {
                  Control<QTabBar>(w.frame->Bar(), res::kDataBarTabs)->setCurrentIndex(3);
-                 w.Run(res::kCmdImportFavorites, [&w](QDialog& dialog) {
+                 w.Run(CommandId::ImportFavorites, [&w](QDialog& dialog) {
                      Control<QLineEdit>(dialog, res::kFavoritesFolder)
                          ->setText(QString::fromStdString((w.home / "bookmarks.html").string()));
                      LockedWorld::Click(dialog, res::kIdOk);
@@ -233,8 +233,8 @@ private slots:
              }},
             {"reading mode's search results",
              [](LockedWorld& w) {
-                 w.Run(res::kCmdReadingMode);
-                 w.Run(res::kCmdLeaveForEntryMode);
+                 w.Run(CommandId::ReadingMode);
+                 w.Run(CommandId::LeaveForEntryMode);
              }},
         };
         for (const auto& command : commands) {

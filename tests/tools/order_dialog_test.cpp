@@ -20,7 +20,7 @@ private:
             InstallOrderCommands(*frame, store, prompter);
         }
         // Runs a command; `drive` works the dialog while it is open.
-        void Run(int id, const std::function<void(QDialog&)>& drive) { Drive(id, drive); }
+        void Run(CommandId id, const std::function<void(QDialog&)>& drive) { Drive(id, drive); }
         static void Click(QDialog& dialog, int id) {
             QTest::mouseClick(Control<QPushButton>(dialog, id), Qt::LeftButton);
         }
@@ -37,7 +37,7 @@ private slots:
                    {{"a", "1", ""}, {"same", "first", ""}, {"b", "2", ""}, {"same", "second", ""}, {"e", "5", ""}});
         world.Install(0, "c");
         world.frame->Bar().SelectCardItem(2);
-        world.Run(res::kCmdOrderCards, [](QDialog& dialog) {
+        world.Run(CommandId::OrderCards, [](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("卡片顺序整理："));
             OrderWorld::Select(dialog, 3);
             OrderWorld::Click(dialog, res::kOrderTop);
@@ -54,12 +54,12 @@ private slots:
 
         // Cancel writes nothing; OK without a move writes the same cards again.
         const std::string before = test::ReadBytes(world.store.CategoryFolder() / "Qulan.001");
-        world.Run(res::kCmdOrderCards, [](QDialog& dialog) {
+        world.Run(CommandId::OrderCards, [](QDialog& dialog) {
             OrderWorld::Click(dialog, res::kOrderDown);
             dialog.reject();
         });
         QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"), before);
-        world.Run(res::kCmdOrderCards, [](QDialog& dialog) { OrderWorld::Click(dialog, res::kIdOk); });
+        world.Run(CommandId::OrderCards, [](QDialog& dialog) { OrderWorld::Click(dialog, res::kIdOk); });
         QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"), before);
     }
 
@@ -71,7 +71,7 @@ private slots:
             world.Seed(file, "k" + std::to_string(i), {});
         }
         world.Install(0, "k1");
-        world.Run(res::kCmdOrderCategories, [](QDialog& dialog) {
+        world.Run(CommandId::OrderCategories, [](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("类别顺序整理："));
             QCOMPARE(Control<QListView>(dialog, res::kOrderList)->model()->rowCount(), 12);
             OrderWorld::Select(dialog, 11);
@@ -98,7 +98,7 @@ private slots:
         world.Install(0, "c");
         InstallStatistics(*world.frame, world.store, world.prompter);
         bool opened = false;
-        world.Run(res::kCmdStatistics, [&opened](QDialog& statistics) {
+        world.Run(CommandId::Statistics, [&opened](QDialog& statistics) {
             auto* order = Control<QPushButton>(statistics, res::kStatisticsOrderCards);
             QVERIFY(order->isEnabled());
             QTimer::singleShot(0, [&opened] {

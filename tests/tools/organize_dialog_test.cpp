@@ -22,7 +22,7 @@ private:
             InstallOrganizeTool(*frame, store, prompter);
         }
         // Runs the tool; `drive` works it while it is open.
-        void Run(const std::function<void(OrganizeDialog&)>& drive) { Drive(res::kCmdOrganize, drive); }
+        void Run(const std::function<void(OrganizeDialog&)>& drive) { Drive(CommandId::Organize, drive); }
         std::string Bytes(const char* file) { return test::ReadBytes(store.CategoryFolder() / file); }
     };
     static void Click(QDialog& dialog, int id) { QTest::mouseClick(Control<QPushButton>(dialog, id), Qt::LeftButton); }
@@ -93,7 +93,7 @@ private slots:
         world.Click(world.Card(0));
         world.frame->View().selectAll();
         QTest::keyClicks(&world.frame->View(), QStringLiteral("new"));
-        world.frame->Command(res::kCmdSaveCard)->trigger();
+        world.frame->Command(CommandId::SaveCard)->trigger();
         QCOMPARE(world.Bytes("Quuse.001"), test::CategoryBytes("tools", {{"t", "new", ""}}));
         QCOMPARE(world.Bytes("Qulan.001"), x);
     }

@@ -20,7 +20,7 @@ private:
             Open(0, ToStoredText("笔记"));
             InstallRecycleBin(*frame, store, prompter);
         }
-        void Run(const std::function<void(RecycleBinDialog&)>& drive) { Drive(res::kCmdRecycleBin, drive); }
+        void Run(const std::function<void(RecycleBinDialog&)>& drive) { Drive(CommandId::RecycleBin, drive); }
     };
 
 private slots:
@@ -29,7 +29,7 @@ private slots:
         const std::string before = test::ReadBytes(world.store.CategoryFolder() / "Qulan.001");
         world.prompter.confirmAnswer = true;
         world.frame->Bar().SelectCardItem(0);
-        world.frame->Command(res::kCmdDeleteCard)->trigger();
+        world.frame->Command(CommandId::DeleteCard)->trigger();
         QCOMPARE(world.CardCount(), 1);
         world.Run([](RecycleBinDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("回收站"));
@@ -54,7 +54,7 @@ private slots:
         BinWorld world;
         world.prompter.confirmAnswer = true;
         world.frame->Bar().SelectCardItem(1);
-        world.frame->Command(res::kCmdDeleteCard)->trigger();
+        world.frame->Command(CommandId::DeleteCard)->trigger();
         world.Run([&world](RecycleBinDialog& dialog) {
             world.prompter.confirmAnswer = false;
             QTest::mouseClick(Control<QPushButton>(dialog, res::kRecycleBinEmpty), Qt::LeftButton);

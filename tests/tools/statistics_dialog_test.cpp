@@ -18,7 +18,7 @@ private slots:
         world.Seed("Qulan.001", ToStoredText("算法"), {{"one", "1", ""}, {"two", "2", ""}});
         world.Open(0, ToStoredText("算法"));
         InstallStatistics(*world.frame, world.store, world.prompter);
-        QVERIFY(world.frame->Command(res::kCmdStatistics)->isEnabled());
+        QVERIFY(world.frame->Command(CommandId::Statistics)->isEnabled());
         QStringList lines;
         bool orderOffered = true;
         QTimer::singleShot(0, [&] {
@@ -32,13 +32,13 @@ private slots:
             orderOffered = Control<QPushButton>(*dialog, res::kStatisticsOrderCards)->isEnabled();
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        world.frame->Command(res::kCmdStatistics)->trigger();
+        world.frame->Command(CommandId::Statistics)->trigger();
         QCOMPARE(lines.size(), 13);
         QCOMPARE(lines[2], QStringLiteral(" 1） 算法 [卡片:2]"));
         QVERIFY2(!orderOffered, "the order dialog is not there yet");
 
         world.store.ChooseLibrary(kSearchResultsLibrary);
-        world.frame->Command(res::kCmdStatistics)->trigger();  // would block here if it opened
+        world.frame->Command(CommandId::Statistics)->trigger();  // would block here if it opened
         QVERIFY(!QApplication::activeModalWidget());
     }
 };

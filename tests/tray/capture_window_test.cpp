@@ -47,7 +47,7 @@ private:
             if (frame->Bar().CardItemCount() > 0) {
                 frame->Bar().SelectCardItem(0);
             }
-            frame->Command(res::kCmdNewCard)->trigger();
+            frame->Command(CommandId::NewCard)->trigger();
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (auto* capture = qobject_cast<CaptureWindow*>(top); capture && capture->isVisible()) {
                     window = capture;
@@ -169,7 +169,7 @@ private slots:
         world.window->reject();
         world.settings.cardCapture = {-4000, 9000, 300, 400};
         world.frame->Bar().SelectCardItem(0);
-        world.frame->Command(res::kCmdNewCard)->trigger();
+        world.frame->Command(CommandId::NewCard)->trigger();
         CaptureWindow* window = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* capture = qobject_cast<CaptureWindow*>(top); capture && capture->isVisible()) {
@@ -189,7 +189,7 @@ private slots:
         World world(0);
         QPointer<CaptureWindow> window = world.window;
         QVERIFY(window->isVisible());
-        world.frame->Command(res::kCmdExit)->trigger();
+        world.frame->Command(CommandId::Exit)->trigger();
         QVERIFY(!world.frame->isVisible());
         QVERIFY(window.isNull() || !window->isVisible());
         QVERIFY(!world.frame->Capture().IsOpen());
@@ -209,7 +209,7 @@ private slots:
             world.Type(res::kCaptureName, QStringLiteral("typed"));
             world.Type(res::kCaptureSecond, QStringLiteral("text"));
             world.prompter.chooseAnswer = c.answer;
-            world.frame->Command(res::kCmdExit)->trigger();
+            world.frame->Command(CommandId::Exit)->trigger();
             QCOMPARE(world.prompter.shown.back(),
                      std::string("choose:加入(&A)/放弃(&D):快速收集窗口中的卡片“typed”还没有加入，现在加入吗？"));
             QCOMPARE(world.frame->ExitRequested(), c.programEnds);

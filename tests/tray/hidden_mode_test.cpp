@@ -95,7 +95,7 @@ private slots:
             world.prompter.saveAnswer = c.answer;
             world.prompter.shown.clear();
 
-            world.frame->Command(res::kCmdHideToTray)->trigger();
+            world.frame->Command(CommandId::HideToTray)->trigger();
             QVERIFY2(world.tray->Mode() == ProgramMode::Hidden, c.what);
             QVERIFY2(!world.frame->isVisible(), c.what);
             QVERIFY2(world.area.shown, c.what);
@@ -120,7 +120,7 @@ private slots:
         const std::filesystem::path file = world.store.CategoryFolder() / "Qulan.001";
         ::chmod(file.c_str(), 0444);
         world.prompter.saveAnswer = SaveAnswer::Yes;
-        world.frame->Command(res::kCmdHideToTray)->trigger();
+        world.frame->Command(CommandId::HideToTray)->trigger();
         ::chmod(file.c_str(), 0644);
         QVERIFY(world.tray->Mode() == ProgramMode::Entry);
         QVERIFY(world.frame->isVisible());
@@ -137,10 +137,10 @@ private slots:
         world.OpenWithTray(0, "alpha");
         QVERIFY(!world.area.shown);
         QCOMPARE(world.area.tip, std::string("青榆资料夹－隐藏模式"));
-        world.frame->Command(res::kCmdHideToTray)->trigger();
+        world.frame->Command(CommandId::HideToTray)->trigger();
         QVERIFY(world.area.shown);
 
-        world.tray->OnNotification(res::kTrayIconId, CTrayIcon::kRightButtonUp);
+        world.tray->OnNotification(res::kTrayIconId, TrayMouse::RightRelease);
         QMenu* menu = world.tray->Menu();
         QTRY_VERIFY(menu->isVisible());
         const QList<QAction*> entries = menu->actions();
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(menu->defaultAction(), entries[0]);
         const res::Menu& tray = res::TrayMenu();
         for (int i = 0; i < 8; ++i) {
-            QCOMPARE(entries[i]->isSeparator(), tray.items[i].id == 0);
+            QCOMPARE(entries[i]->isSeparator(), tray.items[i].id == CommandId::None);
             if (!entries[i]->isSeparator()) {
                 QCOMPARE(entries[i]->text().toStdString(), std::string(tray.items[i].text));
             }
@@ -158,15 +158,15 @@ private slots:
         QVERIFY(entries[3]->isEnabled() && entries[6]->isEnabled() && entries[7]->isEnabled());
         menu->hide();
 
-        world.tray->OnNotification(res::kTrayIconId, CTrayIcon::kLeftButtonUp);
+        world.tray->OnNotification(res::kTrayIconId, TrayMouse::LeftRelease);
         QVERIFY2(!world.frame->isVisible(), "a single click does nothing on this status area");
-        world.tray->OnNotification(res::kTrayIconId, CTrayIcon::kLeftDoubleClick);
+        world.tray->OnNotification(res::kTrayIconId, TrayMouse::LeftDoubleClick);
         QVERIFY(world.frame->isVisible());
         QVERIFY(!world.area.shown);
         QVERIFY(world.tray->Mode() == ProgramMode::Entry);
 
         // Exit from the tray menu while hidden ends the program.
-        world.frame->Command(res::kCmdHideToTray)->trigger();
+        world.frame->Command(CommandId::HideToTray)->trigger();
         entries[7]->trigger();
         QVERIFY(world.frame->ExitRequested());
     }
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(!bare.area.shown);
         QCOMPARE(bare.prompter.notices.size(), std::size_t{1});
         bare.tray->EnterEntryMode();
-        bare.frame->Command(res::kCmdHideToTray)->trigger();
+        bare.frame->Command(CommandId::HideToTray)->trigger();
         QVERIFY(bare.frame->isMinimized());
         QCOMPARE(bare.prompter.notices.size(), std::size_t{1});
     }
@@ -203,9 +203,9 @@ private slots:
         ShownArea area;
         auto* tray = new HiddenMode(*app.Frame(), prompter, area);
         CardViewerControl* viewer = InstallCardViewer(*app.Frame(), app.Store(), app.Settings());
-        app.Frame()->Command(res::kCmdViewCard)->trigger();
+        app.Frame()->Command(CommandId::ViewCard)->trigger();
         QVERIFY(viewer->IsOpen());
-        app.Frame()->Command(res::kCmdHideToTray)->trigger();
+        app.Frame()->Command(CommandId::HideToTray)->trigger();
         QVERIFY(tray->Mode() == ProgramMode::Hidden);
         QTimer::singleShot(0, [viewer] { viewer->Viewer()->accept(); });
         QTimer::singleShot(300, [] { QCoreApplication::exit(7); });

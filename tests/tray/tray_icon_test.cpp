@@ -40,7 +40,8 @@ struct FakeOwner final : TrayOwner {
     }
     void BringToForeground() override { done.push_back("foreground"); }
     void TrackPopupMenu(const res::Menu& menu) override { done.push_back("menu " + std::string(menu.title)); }
-    void RunCommand(int id) override { done.push_back("command " + std::to_string(id)); }
+    void RunCommand(CommandId id) override { done.push_back(Ran(id)); }
+    static std::string Ran(CommandId id) { return "command " + std::to_string(static_cast<int>(id)); }
     bool live = true;
     bool hasMenu = true;
     std::vector<std::string> done;
@@ -59,36 +60,36 @@ struct TrayIconTest : testing::Test {
 
 TEST_F(TrayIconTest, mouseMessages_onlyRightReleaseAndDoubleClickAct) {
     const struct {
-        unsigned message;
+        TrayMouse mouse;
         bool clickActsAsDoubleClick;
         std::vector<std::string> done;
     } cases[] = {
-        {CTrayIcon::kRightButtonUp, false, {"foreground", "menu SYS"}},
-        {CTrayIcon::kLeftDoubleClick, false, {"foreground", "command 32812"}},
-        {CTrayIcon::kLeftButtonUp, false, {}},
-        {CTrayIcon::kLeftButtonDown, false, {}},
-        {CTrayIcon::kRightButtonDown, false, {}},
-        {CTrayIcon::kMouseMove, false, {}},
-        {CTrayIcon::kMiddleButtonUp, false, {}},
+        {TrayMouse::RightRelease, false, {"foreground", "menu SYS"}},
+        {TrayMouse::LeftDoubleClick, false, {"foreground", FakeOwner::Ran(CommandId::TrayEntryMode)}},
+        {TrayMouse::LeftRelease, false, {}},
+        {TrayMouse::LeftPress, false, {}},
+        {TrayMouse::RightPress, false, {}},
+        {TrayMouse::Move, false, {}},
+        {TrayMouse::MiddleRelease, false, {}},
         // A StatusNotifierItem host reports the double click as a single click.
-        {CTrayIcon::kLeftButtonUp, true, {"foreground", "command 32812"}},
-        {CTrayIcon::kRightButtonUp, true, {"foreground", "menu SYS"}},
+        {TrayMouse::LeftRelease, true, {"foreground", FakeOwner::Ran(CommandId::TrayEntryMode)}},
+        {TrayMouse::RightRelease, true, {"foreground", "menu SYS"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(static_cast<int>(c.mouse));
         owner.done.clear();
         icon.SetClickActsAsDoubleClick(c.clickActsAsDoubleClick);
-        EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId, c.message), 1);
+        EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId, c.mouse), 1);
         EXPECT_EQ(owner.done, c.done);
     }
 }
 
 TEST_F(TrayIconTest, anotherIconsMessage_orAMissingMenu_isNotHandled) {
-    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId + 1, CTrayIcon::kRightButtonUp), 0);
-    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId + 1, CTrayIcon::kLeftDoubleClick), 0);
+    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId + 1, TrayMouse::RightRelease), 0);
+    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId + 1, TrayMouse::LeftDoubleClick), 0);
     owner.hasMenu = false;
-    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId, CTrayIcon::kRightButtonUp), 0);
-    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId, CTrayIcon::kLeftDoubleClick), 0);
+    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId, TrayMouse::RightRelease), 0);
+    EXPECT_EQ(icon.OnTrayNotification(res::kTrayIconId, TrayMouse::LeftDoubleClick), 0);
     EXPECT_TRUE(owner.done.empty());
 }
 
