@@ -1,38 +1,38 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the plain build with warnings as errors,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded search and loading under
-# ThreadSanitizer, and a short run of each fuzz target.
+# Installs what is missing, builds everything and runs every test: the format check, the plain build with
+# warnings as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded search
+# and loading under ThreadSanitizer, and a short run of each fuzz target. The fast loop of HACKING.md is the
+# first of these steps alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/install-deps.sh
 
+echo "== format"
+scripts/check-format.sh
+
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+ctest --preset all -j "$jobs"
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_SANITIZE=ON -DQUILLET_BENCH=OFF \
-    -DQUILLET_WERROR=ON >/dev/null
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
-    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+cmake --preset sanitizers >/dev/null
+cmake --build --preset sanitizers -j "$jobs"
+ctest --preset sanitizers -j "$jobs"
 
 echo "== the search engine, the search dialog and the loading of large categories under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLET_TSAN=ON -DQUILLET_BENCH=OFF \
-    -DQUILLET_WERROR=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target store_tests search_dialog_test
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 build-tsan/bin/store_tests --gtest_brief=1 \
     --gtest_filter='CardSearch*:TextSearch*:SearchResults*:ContentsOnDemand*:HostileFiles*:CategoryFile*'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/search_dialog_test -silent
 
 echo "== fuzz targets, briefly"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_FUZZ=ON \
-    -DQUILLET_WITH_GUI=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 for seeds in fuzz/corpus/*/; do
     target=build-fuzz/bin/$(basename "$seeds")_reader_fuzz
     work=$(mktemp -d)
