@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "silent_prompter.h"
 #include "reading/card_viewer_control.h"
 #include "reading/reading_mode.h"
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
 #include "shell/main_frame.h"
 #include "shell/quillet_app.h"
+#include "silent_prompter.h"
 #include "store/category_file.h"
 #include "tray/hidden_mode.h"
 

@@ -80,7 +80,7 @@ enum class GlyphGroup : std::uint8_t { View, Category, Card, Edit, Mode };
 // One command: everything about it but what it does. Texts are UTF-8.
 struct CommandRow {
     CommandId id;
-    std::string_view flyBy = {};     // the status bar's help
+    std::string_view flyBy = {};  // the status bar's help
     std::string_view toolTip = {};
     std::string_view menuText = {};  // in the main menu, with its keys after a tab; empty: flyBy
     std::string_view glyph = {};     // the sign on its toolbar picture; empty: no picture

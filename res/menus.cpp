@@ -6,16 +6,16 @@ namespace {
 using enum CommandId;
 
 constexpr MenuItem kMaterial[] = {
-    {StartOptions}, {Statistics},   {None},  {ImportBackup}, {ExportBackup}, {Organize}, {RecycleBin},
-    {None},         {Print},        {PrintPreview}, {PrintSetup}, {None},  {Exit},
+    {StartOptions}, {Statistics}, {None},         {ImportBackup}, {ExportBackup}, {Organize}, {RecycleBin},
+    {None},         {Print},      {PrintPreview}, {PrintSetup},   {None},         {Exit},
 };
 constexpr MenuItem kCategory[] = {
     {CreateCategory}, {RenameCategory}, {DeleteCategory}, {DeleteAllCategories}, {None}, {OrderCategories},
 };
 constexpr MenuItem kCard[] = {
-    {NewCard},      {SaveCard},   {RenameCard}, {DeleteCard},     {DeleteAllCards},  {UndoDelete},
-    {None},         {SaveCardAsText},           {OrderCards},     {None},            {PreviousCard},
-    {NextCard},     {None},       {ImportFavorites},              {ExportFavorites},
+    {NewCard},      {SaveCard}, {RenameCard},     {DeleteCard},      {DeleteAllCards},
+    {UndoDelete},   {None},     {SaveCardAsText}, {OrderCards},      {None},
+    {PreviousCard}, {NextCard}, {None},           {ImportFavorites}, {ExportFavorites},
 };
 constexpr MenuItem kView[] = {{ToggleDataBar}, {ReadingMode}, {HideToTray}, {None}, {AlwaysOnTop}};
 constexpr MenuItem kEdit[] = {{Undo}, {None}, {Cut}, {Copy}, {Paste}, {SelectAll}};
@@ -27,12 +27,16 @@ constexpr Menu kMainMenu[] = {
 };
 
 constexpr MenuItem kPopupCategory[] = {
-    {CreateCategory, "创建新类别"}, {RenameCategory, "修改类别名称"}, {DeleteAllCards, "删除类别中所有卡片"},
-    {DeleteCategory, "删除当前类别"}, {None}, {OrderCategories, "类别顺序整理"},
+    {CreateCategory, "创建新类别"},
+    {RenameCategory, "修改类别名称"},
+    {DeleteAllCards, "删除类别中所有卡片"},
+    {DeleteCategory, "删除当前类别"},
+    {None},
+    {OrderCategories, "类别顺序整理"},
 };
 constexpr MenuItem kPopupCard[] = {
-    {NewCard, "创建新卡片"},        {RenameCard, "修改卡片名称"}, {DeleteCard, "删除当前卡片"},
-    {UndoDelete, "撤销删除"},       {SaveCardAsText, "卡片另存为"}, {None},
+    {NewCard, "创建新卡片"},      {RenameCard, "修改卡片名称"},   {DeleteCard, "删除当前卡片"},
+    {UndoDelete, "撤销删除"},     {SaveCardAsText, "卡片另存为"}, {None},
     {OrderCards, "卡片顺序整理"},
 };
 constexpr MenuItem kPopupReadingCard[] = {
@@ -60,20 +64,24 @@ constexpr Menu kContextMenus[] = {
 };
 
 constexpr MenuItem kTrayItems[] = {
-    {TrayEntryMode, "进入录入模式(&W)"}, {TrayReadingMode, "进入阅读模式(&R)"}, {None},
-    {StartOptions, "启动选项    (&Q)"},  {Statistics, "资料统计    (&T)"},       {None},
-    {About, "关于 Quillet(&A)..."},     {Exit, "退出系统    (&X)"},
+    {TrayEntryMode, "进入录入模式(&W)"},
+    {TrayReadingMode, "进入阅读模式(&R)"},
+    {None},
+    {StartOptions, "启动选项    (&Q)"},
+    {Statistics, "资料统计    (&T)"},
+    {None},
+    {About, "关于 Quillet(&A)..."},
+    {Exit, "退出系统    (&X)"},
 };
 constexpr Menu kTrayMenu{"SYS", kTrayItems};
 
-constexpr CommandId kToolbar[] = {ToggleDataBar, Statistics, None,       CreateCategory, RenameCategory,
-                                  DeleteCategory, None,      NewCard,    SaveCard,       PreviousCard,
-                                  NextCard,      RenameCard, DeleteCard, None,           SelectAll,
-                                  Undo,          Cut,        Copy,       Paste,          None,
-                                  ReadingMode,   HideToTray, Print,      About,          Exit};
-constexpr CommandId kReadingToolbar[] = {ReadingStartOptions, Statistics,        None,         ViewCard,
-                                         ReadingPreviousCard, ReadingNextCard,   None,         LeaveForEntryMode,
-                                         LeaveForTray,        About,             LeaveAndExit};
+constexpr CommandId kToolbar[] = {
+    ToggleDataBar, Statistics, None,        CreateCategory, RenameCategory, DeleteCategory, None, NewCard, SaveCard,
+    PreviousCard,  NextCard,   RenameCard,  DeleteCard,     None,           SelectAll,      Undo, Cut,     Copy,
+    Paste,         None,       ReadingMode, HideToTray,     Print,          About,          Exit};
+constexpr CommandId kReadingToolbar[] = {ReadingStartOptions, Statistics,      None,        ViewCard,
+                                         ReadingPreviousCard, ReadingNextCard, None,        LeaveForEntryMode,
+                                         LeaveForTray,        About,           LeaveAndExit};
 
 }  // namespace
 

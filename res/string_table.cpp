@@ -18,8 +18,8 @@ constexpr std::pair<int, std::string_view> kStrings[] = {
 }  // namespace
 
 std::string_view LoadString(int id) {
-    const auto found = std::find_if(std::begin(kStrings), std::end(kStrings),
-                                    [id](const auto& entry) { return entry.first == id; });
+    const auto found =
+        std::find_if(std::begin(kStrings), std::end(kStrings), [id](const auto& entry) { return entry.first == id; });
     return found != std::end(kStrings) ? found->second : std::string_view();
 }
 

@@ -352,8 +352,8 @@ private:
     bool LoadCategory(const std::filesystem::path& file, CardTable& cards) {
         std::string name;
         std::int32_t count = 0;
-        if (StoreError error = ReadCategoryFile(file, ReadMode::ContentsOnDemand, HeaderCheck::Check,
-                                                {name, count, &cards})) {
+        if (StoreError error =
+                ReadCategoryFile(file, ReadMode::ContentsOnDemand, HeaderCheck::Check, {name, count, &cards})) {
             m_err << error.Message() << '\n';
             return false;
         }

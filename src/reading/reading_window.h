@@ -3,11 +3,11 @@
 #include <QPointer>
 #include <string>
 
+#include "entry/entry_pane.h"
 #include "reading/edge_panel.h"
 #include "shell/category_navigator.h"
 #include "shell/store_signals.h"
 #include "store/card_store.h"
-#include "entry/entry_pane.h"
 #include "store/prompter.h"
 #include "ui/card_tree_model.h"
 

@@ -13,7 +13,6 @@ namespace {
 constexpr int kNameRole = Qt::UserRole;
 constexpr int kFileRole = Qt::UserRole + 1;
 
-
 }  // namespace
 
 CategoryNavigator::CategoryNavigator(CardStore& store, Prompter& prompter, QComboBox& categories, QTreeView& tree,

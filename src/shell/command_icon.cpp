@@ -28,8 +28,7 @@ QIcon CommandIcon(const CommandRow& command) {
     if (command.glyph.empty()) {
         return {};
     }
-    const QString sign =
-        QString::fromUtf8(command.glyph.data(), static_cast<qsizetype>(command.glyph.size()));
+    const QString sign = QString::fromUtf8(command.glyph.data(), static_cast<qsizetype>(command.glyph.size()));
     QIcon icon;
     for (const int size : {16, 20, 32}) {
         QPixmap picture(size, size);

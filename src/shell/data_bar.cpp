@@ -475,8 +475,8 @@ void DataBar::OnDoubleClicked(const QModelIndex& item) {
 
 void DataBar::UpdateEditorMode() {
     // Text can be typed only where it can be saved: into a card of a text library that was read whole.
-    const bool editable = m_store.Open().IsOpen() && m_store.Library() != kWebLibrary &&
-                          CurrentCardItem().isValid() && m_editorHoldsCard;
+    const bool editable =
+        m_store.Open().IsOpen() && m_store.Library() != kWebLibrary && CurrentCardItem().isValid() && m_editorHoldsCard;
     m_editor.setReadOnly(!editable);
     m_editor.setToolTip(editable ? QString()
                         : m_store.Library() == kWebLibrary

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "entry/entry_pane.h"
 #include "res/menus.h"
 #include "shell/category_navigator.h"
 #include "shell/quillet_view.h"
 #include "shell/settings_file.h"
 #include "shell/store_signals.h"
 #include "store/card_store.h"
-#include "entry/entry_pane.h"
 #include "store/prompter.h"
 #include "ui/card_tree_model.h"
 #include "ui/dynamic_dialog.h"

@@ -120,7 +120,7 @@ void CMainFrame::RestoreDataBarSize() {
     if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
         // The first time, wide enough for the four library tabs side by side.
         const int width = m_settings.noSavedState ? std::max(m_savedBarSize.width(), m_dataBar->PreferredWidth())
-                                                     : m_savedBarSize.width();
+                                                  : m_savedBarSize.width();
         resizeDocks({m_dockingBar}, {width + frame.width()}, Qt::Horizontal);
     } else {
         resizeDocks({m_dockingBar}, {m_savedBarSize.height() + frame.height()}, Qt::Vertical);

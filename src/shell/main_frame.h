@@ -7,12 +7,12 @@
 #include <map>
 #include <set>
 
+#include "entry/card_operations.h"
 #include "res/menus.h"
 #include "shell/data_bar.h"
 #include "shell/dialog_name_input.h"
 #include "shell/quillet_doc.h"
 #include "shell/quillet_view.h"
-#include "entry/card_operations.h"
 
 class QAction;
 class QMenu;
@@ -20,7 +20,6 @@ class QTextBrowser;
 class QToolBar;
 
 namespace quillet {
-
 
 class DynamicBar;
 

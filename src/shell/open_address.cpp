@@ -91,9 +91,9 @@ void OpenWithDesktop(const QUrl& url, const QString& browserCommandLine, QObject
         return;
     }
     // These hand the address to the desktop's program and end; their status says whether there was one.
-    static const QStringList kOpeners = {QStringLiteral("xdg-open"), QStringLiteral("gio"), QStringLiteral("kde-open"),
-                                         QStringLiteral("kde-open5"), QStringLiteral("exo-open"),
-                                         QStringLiteral("gnome-open")};
+    static const QStringList kOpeners = {QStringLiteral("xdg-open"), QStringLiteral("gio"),
+                                         QStringLiteral("kde-open"), QStringLiteral("kde-open5"),
+                                         QStringLiteral("exo-open"), QStringLiteral("gnome-open")};
     if (!kOpeners.contains(QFileInfo(command.first()).fileName())) {
         done(QProcess::startDetached(command.first(), command.mid(1)));
         return;

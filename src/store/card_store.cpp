@@ -378,5 +378,4 @@ StoreError CardStore::RenumberCategories(int library, const std::vector<std::fil
     return WriteInDataFolder([&] { return RenumberCategoryFiles(CategoryFolder(), library, order, probe); });
 }
 
-
 }  // namespace quillet

@@ -2,8 +2,8 @@
 
 #include <QFileDialog>
 
-#include "res/resource_ids.h"
 #include "entry/tool_run.h"
+#include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/backup_file.h"
 #include "store/card_store.h"

@@ -8,10 +8,10 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "entry/tool_run.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
-#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/card_store.h"
 #include "store/libraries.h"

@@ -17,10 +17,10 @@ struct FavoritesOutcome {
     int added = 0;
     int notOverwritten = 0;
     int overwritten = 0;
-    int filesWritten = 0;  // category files created or replaced
+    int filesWritten = 0;      // category files created or replaced
     int failedCategories = 0;  // could not be read or written: none of their sites counts above
     int failedSites = 0;
-    StoreError error;      // the run could not start or stopped; the log says how far it came
+    StoreError error;  // the run could not start or stopped; the log says how far it came
 };
 
 // The home folder's "Favorites"; the export goes into a folder of its own inside it.

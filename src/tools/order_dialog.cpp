@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "entry/tool_run.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
-#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/card_store.h"
 #include "ui/dialog_builder.h"

@@ -6,10 +6,10 @@
 #include <QTabBar>
 #include <QTreeView>
 
+#include "entry/tool_run.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
-#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/libraries.h"
 #include "ui/checked_name_model.h"

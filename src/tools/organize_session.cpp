@@ -201,8 +201,8 @@ StoreError OrganizeSession::PutBack() {
                 break;
             }
         }
-        StoreError error =
-            file ? m_store.OpenCategoryFile(*file, HeaderCheck::Check) : m_store.CreateCategory(origin.library, origin.categoryName);
+        StoreError error = file ? m_store.OpenCategoryFile(*file, HeaderCheck::Check)
+                                : m_store.CreateCategory(origin.library, origin.categoryName);
         const CardTable& before = m_store.Cards();
         // Nobody changed the category since the cut: the cards go back to their places, else to its end.
         const bool unchanged = m_clipboard.LeftBehind(origin) == NamesFingerprint(before);

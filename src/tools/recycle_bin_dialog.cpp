@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <ctime>
 
+#include "entry/tool_run.h"
 #include "res/dialog_template.h"
 #include "res/resource_ids.h"
 #include "shell/data_bar.h"
-#include "entry/tool_run.h"
 #include "shell/main_frame.h"
 #include "store/card_store.h"
 #include "store/card_text.h"

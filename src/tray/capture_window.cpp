@@ -108,8 +108,8 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
 WindowPlace& CaptureWindow::Place() { return m_kind == Kind::Cards ? m_settings.cardCapture : m_settings.siteCapture; }
 
 void CaptureWindow::UpdateTitle() {
-    const std::string name = IsLibrary(m_store.Library()) ? m_store.Remembered(m_store.Library()).categoryName
-                                                          : std::string();
+    const std::string name =
+        IsLibrary(m_store.Library()) ? m_store.Remembered(m_store.Library()).categoryName : std::string();
     if (!IsOurLibrary()) {
         setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("主窗口现在是“网络资源”，这里不能加入知识卡片")
                                              : QStringLiteral("主窗口现在不是“网络资源”，这里不能加入站点"));

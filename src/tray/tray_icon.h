@@ -52,7 +52,6 @@ enum class TrayMouse { Move, LeftPress, LeftRelease, LeftDoubleClick, RightPress
 // icon's menu, a double click runs the menu's first item. Disabled until created, then visible or hidden.
 class CTrayIcon final {
 public:
-
     explicit CTrayIcon(StatusArea& area) : m_area(area) {}
     ~CTrayIcon() { RemoveIcon(); }
     CTrayIcon(const CTrayIcon&) = delete;

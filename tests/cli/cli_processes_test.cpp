@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "support/test_folder.h"
 #include "store/card_record.h"
+#include "support/test_folder.h"
 
 extern char** environ;
 

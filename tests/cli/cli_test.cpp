@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <sstream>
 
-#include "support/test_folder.h"
 #include "cli/terminal_text.h"
 #include "store/card_store.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
 #include "store/recycle_bin.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

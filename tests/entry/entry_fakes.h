@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "entry/entry_pane.h"
 #include "store/card_store.h"
 #include "store/card_text.h"
-#include "entry/entry_pane.h"
 #include "store/prompter.h"
 #include "support/scripted_prompter.h"
 

@@ -8,10 +8,10 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "store/card_text.h"
 #include "store/codec.h"
+#include "support/test_world.h"
 #include "ui/screen_fit.h"
 #include "ui/text_drag_edit.h"
 

@@ -64,8 +64,8 @@ private slots:
         QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), p.panel.mapToGlobal(QPointF(3, 3)));
         QApplication::sendEvent(&p.panel, &enter);
         QVERIFY(!p.panel.IsTucked());
-        QCOMPARE(p.panel.geometry(), QRect(p.area.left() + 40, p.area.bottom() - 360 - kTabThickness + 1, 200,
-                                           360 + kTabThickness));
+        QCOMPARE(p.panel.geometry(),
+                 QRect(p.area.left() + 40, p.area.bottom() - 360 - kTabThickness + 1, 200, 360 + kTabThickness));
     }
 
     void tabButton_pinsItOpenUntilPressedAgain_andTheButtonAloneChangesNothing() {

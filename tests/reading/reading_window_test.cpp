@@ -11,7 +11,6 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "reading/reading_mode.h"
 #include "reading/search_dialog.h"
@@ -19,6 +18,7 @@
 #include "store/card_text.h"
 #include "store/codec.h"
 #include "store/search_results.h"
+#include "support/test_world.h"
 #include "tray/hidden_mode.h"
 #include "ui/text_drag_edit.h"
 

@@ -7,10 +7,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "support/scripted_prompter.h"
-#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "store/codec.h"
+#include "support/scripted_prompter.h"
+#include "support/test_folder.h"
 #include "ui/dialog_builder.h"
 
 namespace quillet {

@@ -8,12 +8,12 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "support/test_folder.h"
-#include "support/test_world.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/codec.h"
 #include "support/scripted_prompter.h"
+#include "support/test_folder.h"
+#include "support/test_world.h"
 #include "ui/dialog_builder.h"
 
 namespace quillet {

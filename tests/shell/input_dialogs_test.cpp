@@ -74,7 +74,8 @@ private slots:
     }
 
     void nameDialog_takesTitleTextAndCaption() {
-        NameInputDialog dialog(QStringLiteral("请进行类别名称的修改："), QStringLiteral("旧名"), QStringLiteral("编程资料"));
+        NameInputDialog dialog(QStringLiteral("请进行类别名称的修改："), QStringLiteral("旧名"),
+                               QStringLiteral("编程资料"));
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("请进行类别名称的修改："));
         QCOMPARE(Control<QLineEdit>(dialog, res::kNameEdit)->text(), QStringLiteral("旧名"));

@@ -78,10 +78,11 @@ private slots:
     void hiddenBar_greysTheCategoryCommandsOnly() {
         World world;
         world.Open(0, "");
-        const CommandId categoryCommands[] = {CommandId::CreateCategory, CommandId::RenameCategory, CommandId::DeleteCategory,
-                                        CommandId::DeleteAllCategories, CommandId::DeleteAllCards};
+        const CommandId categoryCommands[] = {CommandId::CreateCategory, CommandId::RenameCategory,
+                                              CommandId::DeleteCategory, CommandId::DeleteAllCategories,
+                                              CommandId::DeleteAllCards};
         const CommandId cardCommands[] = {CommandId::DeleteCard,   CommandId::RenameCard, CommandId::SaveCard,
-                                    CommandId::PreviousCard, CommandId::NextCard,   CommandId::SaveCardAsText};
+                                          CommandId::PreviousCard, CommandId::NextCard,   CommandId::SaveCardAsText};
         for (CommandId id : categoryCommands) {
             QVERIFY(world.frame->Command(id)->isEnabled());
         }
@@ -99,8 +100,9 @@ private slots:
     void laterCommands_areVisiblyUnavailable() {
         World world;
         world.Open(3, "");
-        for (CommandId id : {CommandId::ReadingMode, CommandId::HideToTray, CommandId::Statistics, CommandId::Organize,
-                       CommandId::ImportBackup, CommandId::ExportBackup, CommandId::ImportFavorites, CommandId::OrderCards}) {
+        for (CommandId id :
+             {CommandId::ReadingMode, CommandId::HideToTray, CommandId::Statistics, CommandId::Organize,
+              CommandId::ImportBackup, CommandId::ExportBackup, CommandId::ImportFavorites, CommandId::OrderCards}) {
             QVERIFY2(world.frame->Command(id) && !world.frame->Command(id)->isEnabled(),
                      qPrintable(QString::number(static_cast<int>(id))));
         }

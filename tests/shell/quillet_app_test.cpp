@@ -20,7 +20,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "shell/about_dialog.h"
 #include "shell/splash_window.h"
@@ -29,6 +28,7 @@
 #include "store/codec.h"
 #include "store/instance_lock.h"
 #include "support/scripted_prompter.h"
+#include "support/test_folder.h"
 #include "ui/dialog_builder.h"
 #include "ui/screen_fit.h"
 

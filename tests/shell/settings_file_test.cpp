@@ -1,8 +1,8 @@
 #include "shell/settings_file.h"
 
-#include <array>
-
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "support/test_folder.h"
 
@@ -118,7 +118,8 @@ TEST(SettingsFile, aPathThatClaimsAGigabyte_isDamageNotACrash) {
                                             AppSettings settings;
                                             CardStore store;
                                             return LoadSettingsFile(folder / "Quillet.tmp", settings, store) &&
-                                                           settings.startMode == 1 && store.Remembered(store.Library()).categoryPath.empty()
+                                                           settings.startMode == 1 &&
+                                                           store.Remembered(store.Library()).categoryPath.empty()
                                                        ? 0
                                                        : 1;
                                         }),

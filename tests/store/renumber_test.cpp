@@ -131,8 +131,8 @@ TEST_F(RenumberTest, failingCallAtAnyStep_isReportedAndListsEveryCategoryOnce) {
         SCOPED_TRACE(failAt);
         RenumberWorld run;
         int call = 0;
-        const StoreError error =
-            run.store.RenumberCategories(0, run.NewOrder(), [&](RenumberStep, std::size_t) { return call++ != failAt; });
+        const StoreError error = run.store.RenumberCategories(
+            0, run.NewOrder(), [&](RenumberStep, std::size_t) { return call++ != failAt; });
         EXPECT_TRUE(error);
         const std::vector<std::string> before = run.Listing();
         EXPECT_TRUE(before == run.oldLayout || before == run.newLayout) << ::testing::PrintToString(before);

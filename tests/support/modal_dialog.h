@@ -13,8 +13,7 @@ namespace quillet::test {
 // is open. A failure inside `drive` closes the dialog, so that a failing test ends instead of waiting for a
 // user. True when the dialog was there to drive; with `optional`, its not opening is no failure.
 template <typename Dialog = QDialog>
-bool RunAndDrive(const std::function<void()>& start, const std::function<void(Dialog&)>& drive,
-                 bool optional = false) {
+bool RunAndDrive(const std::function<void()>& start, const std::function<void(Dialog&)>& drive, bool optional = false) {
     const auto driven = std::make_shared<bool>(false);
     QTimer::singleShot(0, [driven, drive, optional] {
         QWidget* modal = QApplication::activeModalWidget();

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "store/backup_file.h"
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
+#include "support/test_world.h"
 #include "tools/import_dialog.h"
 
 namespace quillet {

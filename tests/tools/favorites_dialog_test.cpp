@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "store/codec.h"
+#include "support/test_world.h"
 #include "tools/shortcut_file.h"
 
 namespace quillet {
@@ -91,8 +91,9 @@ private slots:
             QTest::mouseClick(Control<QPushButton>(dialog, res::kFavoritesExit), Qt::LeftButton);
         });
         QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Quweb.001"),
-                 test::CategoryBytes(ToStoredText("编程"), {{"cppreference", ToStoredText("从IE收藏夹[编程]栏目中导入的站点"),
-                                                           "https://cppreference.com/"}}));
+                 test::CategoryBytes(ToStoredText("编程"),
+                                     {{"cppreference", ToStoredText("从IE收藏夹[编程]栏目中导入的站点"),
+                                       "https://cppreference.com/"}}));
     }
 
     // A bookmarks file typed into the box is replaced only when the user says so (the save dialog asks itself).
@@ -108,8 +109,7 @@ private slots:
                 QCOMPARE(dialog.Ran(), replace);
                 dialog.reject();
             });
-            QCOMPARE(world.prompter.shown.back(),
-                     "confirm:书签文件“" + target.string() + "”已经存在，要替换它吗？");
+            QCOMPARE(world.prompter.shown.back(), "confirm:书签文件“" + target.string() + "”已经存在，要替换它吗？");
             QCOMPARE(world.prompter.preferredAnswers.back(), Prompter::Default::No);
             QCOMPARE(test::ReadBytes(target) == "mine", !replace);
         }

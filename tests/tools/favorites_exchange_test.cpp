@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/test_folder.h"
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
 #include "store/recycle_bin.h"
+#include "support/test_folder.h"
 #include "tools/shortcut_file.h"
 
 namespace quillet {

@@ -8,12 +8,12 @@
 #include <QtTest>
 #include <map>
 
-#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "reading/reading_mode.h"
 #include "store/backup_file.h"
 #include "store/codec.h"
 #include "store/recycle_bin.h"
+#include "support/test_world.h"
 #include "tools/backup_commands.h"
 #include "tools/favorites_dialog.h"
 #include "tools/import_dialog.h"
@@ -214,13 +214,13 @@ private slots:
              }},
             {"restore from the recycle bin",
              [](LockedWorld& w) {
-                 w.Run(CommandId::RecycleBin, [](QDialog& dialog) {
-                     LockedWorld::Click(dialog, res::kRecycleBinRestore);
-                 });
+                 w.Run(CommandId::RecycleBin,
+                       [](QDialog& dialog) { LockedWorld::Click(dialog, res::kRecycleBinRestore); });
              }},
             {"empty the recycle bin",
              [](LockedWorld& w) {
-                 w.Run(CommandId::RecycleBin, [](QDialog& dialog) { LockedWorld::Click(dialog, res::kRecycleBinEmpty); });
+                 w.Run(CommandId::RecycleBin,
+                       [](QDialog& dialog) { LockedWorld::Click(dialog, res::kRecycleBinEmpty); });
              }},
             {"import Favorites",
              [](LockedWorld& w) {

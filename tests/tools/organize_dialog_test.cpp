@@ -5,9 +5,9 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "shell/quillet_view.h"
 #include "store/category_file.h"
+#include "support/test_world.h"
 #include "ui/checked_name_model.h"
 
 namespace quillet {

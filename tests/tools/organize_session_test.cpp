@@ -11,9 +11,9 @@
 #include <random>
 #include <thread>
 
-#include "support/test_folder.h"
 #include "store/category_file.h"
 #include "store/recycle_bin.h"
+#include "support/test_folder.h"
 
 namespace quillet {
 namespace {

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "store/codec.h"
 #include "store/recycle_bin.h"
+#include "support/test_world.h"
 
 namespace quillet {
 

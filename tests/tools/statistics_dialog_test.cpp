@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "store/codec.h"
+#include "support/test_world.h"
 
 namespace quillet {
 

@@ -10,11 +10,11 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include "support/scripted_prompter.h"
-#include "support/test_folder.h"
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/codec.h"
+#include "support/scripted_prompter.h"
+#include "support/test_folder.h"
 #include "ui/dialog_builder.h"
 #include "ui/text_drag_edit.h"
 

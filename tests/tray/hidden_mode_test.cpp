@@ -5,11 +5,11 @@
 #include <QMenu>
 #include <QtTest>
 
-#include "support/test_world.h"
 #include "reading/card_viewer_control.h"
 #include "res/menus.h"
 #include "shell/quillet_app.h"
 #include "store/codec.h"
+#include "support/test_world.h"
 
 namespace quillet {
 namespace {

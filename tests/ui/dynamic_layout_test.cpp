@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "support/test_folder.h"
 #include "res/resource_ids.h"
+#include "support/test_folder.h"
 #include "ui/dialog_builder.h"
 #include "ui/dynamic_bar.h"
 #include "ui/dynamic_dialog.h"

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "support/test_folder.h"
 #include "res/resource_ids.h"
+#include "support/test_folder.h"
 #include "ui/dialog_builder.h"
 
 namespace quillet {
