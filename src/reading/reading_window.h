@@ -67,7 +67,6 @@ public:
     SelectedRecord ShownCard() const override { return SelectedCard(); }
     void RefillTree() override;
 
-    const std::string& LastSearchText() const { return m_lastSearchText; }
     QTreeView& Tree() const { return *m_tree; }
 
 signals:

@@ -308,14 +308,6 @@ void DataBar::CatchUp() {
 
 // The user's actions -------------------------------------------------------------------------------------------
 
-bool DataBar::CommitCards(const CardTable& cards) {
-    if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, cards)) {
-        m_prompter.Notice(error.Message());
-        return false;
-    }
-    return true;
-}
-
 bool DataBar::SaveBeforeLeaving(const QModelIndex& leaving) {
     // With no category open, or on a site or a summary, the editor is read-only: there is nothing to save.
     const int row = m_model->CardRow(leaving);

@@ -120,8 +120,6 @@ private:
     QModelIndex CurrentCardItem() const;
     void UpdateEditorMode();
     void ShowEmptySummary();
-    // Writes these cards as the open category and, once written, makes them the open table.
-    bool CommitCards(const CardTable& cards);
 
     CardStore& m_store;
     Prompter& m_prompter;

@@ -35,9 +35,7 @@ public:
     ~CMainFrame() override;
 
     CQuilletView& View() { return *m_view; }
-    CQuilletDoc& Doc() { return m_doc; }
     DataBar& Bar() { return *m_dataBar; }
-    DynamicBar& DockingBar() { return *m_dockingBar; }
     CardOperations& Operations() { return m_operations; }
     QToolBar& ToolBar() { return *m_toolBar; }
 

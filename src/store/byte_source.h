@@ -83,7 +83,6 @@ public:
     // Tops the buffer up when it holds fewer than `wanted` bytes; at most the buffer's size is shown.
     std::string_view Peek(std::size_t wanted) override;
     // The open file, for reads at given offsets that leave this source's place alone.
-    int Descriptor() const { return m_fd; }
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;

@@ -26,10 +26,6 @@ public:
 
     FavoritesDialog(Mode mode, CardStore& store, Prompter& prompter, QWidget* parent = nullptr);
 
-    // What "修改" asks for: a folder, or a bookmarks file; tests answer it themselves. Empty: cancelled.
-    using Chooser = std::function<QString(bool bookmarksFile)>;
-    void SetChooser(Chooser chooser) { m_choose = std::move(chooser); }
-
     void Run();
     bool Ran() const { return m_ran; }
     const FavoritesOutcome& Outcome() const { return m_outcome; }
@@ -45,7 +41,8 @@ private:
     QString m_confirmedFile;
     QLineEdit* m_folder;
     QListWidget* m_log;
-    Chooser m_choose;
+    // What "修改" asks for: a folder, or a bookmarks file. Empty: cancelled.
+    std::function<QString(bool bookmarksFile)> m_choose;
     bool m_ran = false;
     FavoritesOutcome m_outcome;
 };

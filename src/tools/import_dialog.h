@@ -31,9 +31,6 @@ public:
     ImportDialog(CardStore& store, Prompter& prompter, QWidget* parent = nullptr);
     ~ImportDialog() override;
 
-    // What the "..." button asks; tests answer it themselves. Empty: cancelled.
-    void SetFileChooser(std::function<QString()> chooser) { m_chooseFile = std::move(chooser); }
-
     // The import of button 1030: started, with the data folder's lock held until it ends.
     void RunImport();
     bool Ran() const { return m_ran; }
@@ -43,8 +40,6 @@ public:
     const ImportOutcome& Outcome() const { return m_outcome; }
 
     // The two heights: the file choice alone, and with the log below it.
-    int SmallHeight() const { return m_smallHeight; }
-    int LargeHeight() const { return m_largeHeight; }
 
     void done(int result) override;
 
@@ -59,6 +54,7 @@ private:
     CardStore& m_store;
     Prompter& m_prompter;
     QListWidget* m_log;
+    // What the "..." button asks. Empty: cancelled.
     std::function<QString()> m_chooseFile;
     int m_smallHeight = 0;
     int m_largeHeight = 0;

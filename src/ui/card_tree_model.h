@@ -41,7 +41,6 @@ public:
     int CardRow(const QModelIndex& index) const;
     int CardCount() const { return static_cast<int>(m_names.size()); }
     std::string CardName(int row) const;
-    const std::string& CategoryName() const { return m_categoryName; }
 
     void RenameCategory(const std::string& name);
     void SetRootImage(Image image);

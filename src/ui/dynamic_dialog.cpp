@@ -17,7 +17,7 @@ void BuildFromTemplate(QWidget& window, int templateId) {
 }  // namespace
 
 DynamicDialog::DynamicDialog(int templateId, QWidget* parent, int freedom, int flags)
-    : QDialog(parent), m_templateId(templateId), m_engine(*this, freedom, flags) {
+    : QDialog(parent), m_engine(*this, freedom, flags) {
     BuildFromTemplate(*this, templateId);
     setSizeGripEnabled(false);
 }

@@ -16,7 +16,6 @@ public:
     DynamicDialog(int templateId, QWidget* parent = nullptr, int freedom = DynamicWnd::kBothDirections,
                   int flags = DynamicWnd::kSuppressFlicker);
 
-    int TemplateId() const { return m_templateId; }
     DynamicWnd& Engine() { return m_engine; }
 
 protected:
@@ -24,7 +23,6 @@ protected:
     void InitializeLayout() { m_engine.Initialize(); }
 
 private:
-    int m_templateId;
     DynamicWnd m_engine;
 };
 

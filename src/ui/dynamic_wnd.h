@@ -55,7 +55,6 @@ public:
 
     // 0 means no limit.
     void SetMaximumSize(QSize size);
-    QSize MinimumSize() const { return m_reference; }
 
     // Where the position is kept; without a profile nothing is stored or restored.
     void SetProfile(QSettings* profile) { m_profile = profile; }

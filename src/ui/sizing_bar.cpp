@@ -27,8 +27,7 @@ CSizingBar::CSizingBar(const QString& caption, QMainWindow& frame, QSize default
       m_frame(frame),
       m_horizontal(defaultSize),
       m_vertical(defaultSize),
-      m_floating(defaultSize),
-      m_hasGripper(hasGripper) {
+      m_floating(defaultSize) {
     setObjectName(QStringLiteral("SizingBar%1").arg(id));
     setProperty("controlId", id);
     setAllowedAreas(Qt::AllDockWidgetAreas);

@@ -24,7 +24,6 @@ public:
 
     Orientation CurrentOrientation() const;
     QSize RememberedSize(Orientation orientation) const;
-    bool HasGripper() const { return m_hasGripper; }
     // Docks the bar on one side of its frame with the size it remembers for that orientation.
     void DockAt(Qt::DockWidgetArea area);
 
@@ -42,7 +41,6 @@ private:
     QSize m_horizontal;
     QSize m_vertical;
     QSize m_floating;
-    bool m_hasGripper;
     GripperStrip* m_gripper = nullptr;
     Qt::DockWidgetArea m_area = Qt::NoDockWidgetArea;
 };
