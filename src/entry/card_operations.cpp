@@ -7,17 +7,13 @@
 #include "store/card_text.h"
 #include "store/codec.h"
 #include "store/recycle_bin.h"
+#include "store/text_format.h"
 
 namespace quillet {
 namespace {
 
 using Kind = EntryPane::TreeSelection::Kind;
 constexpr std::size_t kLoadGrowthStep = 500;
-
-std::string Filled(std::string_view text, const std::string& value) {
-    const std::size_t at = text.find("%s");
-    return std::string(text.substr(0, at)) + value + std::string(text.substr(at + 2));
-}
 
 }  // namespace
 

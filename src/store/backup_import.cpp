@@ -13,6 +13,7 @@
 #include "codec.h"
 #include "data_folder.h"
 #include "recycle_bin.h"
+#include "text_format.h"
 
 namespace quillet {
 namespace {
@@ -24,12 +25,6 @@ constexpr const char* kLibraryMarkers[kLibraryCount] = {
 constexpr auto kLater = AtomicFileWriter::FolderSync::Later;
 
 std::string Stored(std::string_view utf8) { return ToStoredText(utf8); }
-
-std::string Counted(const char* utf8Format, int a, int b = 0, int c = 0, int d = 0) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, utf8Format, a, b, c, d);
-    return Stored(buffer);
-}
 
 // The category files this import has written, or in a dry run would have: a dry run reads them from here.
 struct Written {
@@ -216,8 +211,8 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                 }
                 outcome.filesWritten += changed ? 1 : 0;
                 log(Stored(" ++ ") + name);
-                log(Counted(" 原卡片:[%d],待加卡片:[%d],新加:[%d],覆盖:[%d] ", existingCount, incomingCount,
-                            counts.added, counts.overwritten));
+                log(Stored(Filled(" 原卡片:[%d],待加卡片:[%d],新加:[%d],覆盖:[%d] ", existingCount, incomingCount,
+                                  counts.added, counts.overwritten)));
                 log(Stored(" +++++++++++++++++++++++++++++++++++++++++++++++++"));
                 continue;
             }
@@ -231,7 +226,7 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
             }
             ++outcome.filesWritten;
             log(Stored(" ++ ") + name + Stored(" "));
-            log(Counted(" ++++++++++++++++++++++++++++++ 加入新卡片:[%d]", incomingCount));
+            log(Stored(Filled(" ++++++++++++++++++++++++++++++ 加入新卡片:[%d]", incomingCount)));
         }
     }
     if (outcome.filesWritten > 0 && !options.dryRun) {

@@ -18,6 +18,7 @@
 #include "store/data_folder.h"
 #include "store/libraries.h"
 #include "store/recycle_bin.h"
+#include "store/text_format.h"
 #include "tools/ascii_case.h"
 #include "tools/bookmarks_file.h"
 #include "tools/shortcut_file.h"
@@ -30,12 +31,6 @@ constexpr std::string_view kExportFolder = "青榆资料夹－导出站点";
 constexpr std::size_t kLargestShortcut = 64 * 1024;
 constexpr int kDeepestFolder = 32;
 constexpr std::size_t kLongestFileName = 255;
-
-std::string Format(const char* pattern, int a, int b = 0, int c = 0) {
-    char line[160];
-    std::snprintf(line, sizeof line, pattern, a, b, c);
-    return line;
-}
 
 std::string Dashes(int count) {
     std::string dashes;
@@ -386,7 +381,7 @@ FavoritesOutcome ExportFavorites(const std::filesystem::path& dataFolder, const 
             log(writeError.Message() + "，书签文件没有写成");
         }
     }
-    EndLog(log, Format("导出工作结束,共导出站点[%d]个", outcome.exported));
+    EndLog(log, Filled("导出工作结束,共导出站点[%d]个", outcome.exported));
     return outcome;
 }
 
@@ -464,9 +459,9 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
     }
     outcome.error = failed;
     std::string summary =
-        Format("新加站点[%d],未覆盖站点[%d],覆盖站点[%d]", outcome.added, outcome.notOverwritten, outcome.overwritten);
+        Filled("新加站点[%d],未覆盖站点[%d],覆盖站点[%d]", outcome.added, outcome.notOverwritten, outcome.overwritten);
     if (outcome.failedCategories > 0) {
-        summary += Format(",没有导入的栏目[%d](站点[%d])", outcome.failedCategories, outcome.failedSites);
+        summary += Filled(",没有导入的栏目[%d](站点[%d])", outcome.failedCategories, outcome.failedSites);
     }
     EndLog(log, summary);
     return outcome;
