@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 
+#include "cli/cli_arguments.h"
 #include "cli/terminal_text.h"
 #include "store/backup_file.h"
 #include "store/backup_import.h"
@@ -28,45 +29,10 @@ constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 constexpr int kLockPatienceMs = 5000;
 
-constexpr std::string_view kUsageText =
-    "用法：quillet-cli [--home 文件夹] 命令 ...\n"
-    "  categories 资料库                      列出类别：文件名、卡片数、类别名\n"
-    "  cards 资料库 类别                      列出类别中的卡片\n"
-    "  show 资料库 类别 卡片 [--raw]          显示卡片内容（--raw：行尾保持 CR LF）\n"
-    "  new-category 资料库 类别               新建类别\n"
-    "  add 资料库 类别 卡片 [--address 网址] [--raw]\n"
-    "                                         加入卡片，内容从标准输入读出（--raw：行尾不改成 CR LF）\n"
-    "  check                                  检查所有类别文件\n"
-    "  search 文字 [选项]                     查找卡片，每行一个结果：资料库、类别、卡片（站点还有网址）\n"
-    "    --by name|content|both               按卡片名（默认）、按内容或网址、两者都有\n"
-    "    --lib 资料库                         只查这个资料库，可以多次给出；默认查找全部\n"
-    "    --ignore-case                        英文字母不分大小写\n"
-    "    --all-words                          以空格分开的每个词都要找到\n"
-    "    --save                               把结果存入 Quillet.sch，阅读模式显示它们\n"
-    "    --                                   其后的参数是要查找的文字，即使以 -- 开头\n"
-    "  stats                                  资料统计：每个资料库的类别和卡片数\n"
-    "  backup 文件                            把所有资料备份到一个文件（.quo）\n"
-    "  restore 文件 [--overwrite] [--dry-run]  把备份文件合并进来，打印导入记录\n"
-    "  favorites import 位置 [--overwrite]    把收藏夹文件夹或书签文件（.html）中的站点导入“网络资源”\n"
-    "  trash list                             回收站：编号、时间、资料库、类别、卡片\n"
-    "  trash restore 编号...                  把回收站中的这些项目放回原处\n"
-    "  trash empty                            清空回收站\n"
-    "  favorites export 位置                  把“网络资源”的站点导出成收藏夹文件夹或书签文件（.html）\n"
-    "    --overwrite                          同名卡片用备份中的覆盖（默认保留原有的）\n"
-    "    --dry-run                            只打印导入记录，什么也不写\n"
+constexpr std::string_view kUsageHead = "用法：quillet-cli [--home 文件夹] 命令 ...\n";
+constexpr std::string_view kUsageFoot =
     "名称中的控制字符和反斜杠显示为 \\n、\\t、\\xHH 这样的转义形式。\n"
     "资料库：0 到 3、资料库名称（编程资料、软件资料、我的资料、网络资源）或文件前缀（Qulan、Quuse、Quown、Quweb）\n";
-
-std::optional<int> ParseLibrary(const std::string& text) {
-    for (int library = 0; library < kLibraryCount; ++library) {
-        const LibraryInfo& info = kLibraries[library];
-        const std::string_view prefix = info.filePrefix.substr(0, info.filePrefix.size() - 1);
-        if (text == std::to_string(library) || text == info.name || text == prefix) {
-            return library;
-        }
-    }
-    return std::nullopt;
-}
 
 bool IsMissingName(const std::string& name) { return name.empty() || name == " "; }
 
@@ -102,73 +68,6 @@ private:
     std::string m_lines;
 };
 
-struct SearchCommand {
-    SearchRequest request;
-    bool save = false;
-};
-
-// The search text and its options in any order; nullopt for anything else, with the reason in `error`.
-std::optional<SearchCommand> ParseSearch(const std::vector<std::string>& args, std::string& error) {
-    SearchCommand command;
-    std::optional<std::string> text;
-    bool librariesGiven = false;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (optionsEnded && !text) {
-            text = arg;
-        } else if (arg == "--by" && hasValue) {
-            const std::string& by = args[++i];
-            if (by == "name") {
-                command.request.by = SearchBy::Name;
-            } else if (by == "content") {
-                command.request.by = SearchBy::Content;
-            } else if (by == "both") {
-                command.request.by = SearchBy::Both;
-            } else {
-                error = "查找方式只能是 name、content 或 both：" + EscapedName(by);
-                return std::nullopt;
-            }
-        } else if (arg == "--lib" && hasValue) {
-            const std::optional<int> library = ParseLibrary(args[++i]);
-            if (!library) {
-                error = "没有这个资料库：" + EscapedName(args[i]);
-                return std::nullopt;
-            }
-            if (!librariesGiven) {
-                command.request.libraries.fill(false);
-                librariesGiven = true;
-            }
-            command.request.libraries[static_cast<std::size_t>(*library)] = true;
-        } else if (arg == "--save") {
-            command.save = true;
-        } else if (arg == "--ignore-case") {
-            command.request.ignoreCase = true;
-        } else if (arg == "--all-words") {
-            command.request.allWords = true;
-        } else if (arg.starts_with("--") && !optionsEnded) {
-            if (arg.size() == 2) {
-                optionsEnded = true;  // what follows is text, even when it starts with "--"
-                continue;
-            }
-            error = "不认识的选项：" + EscapedName(arg);
-            return std::nullopt;
-        } else if (!text) {
-            text = arg;
-        } else {
-            error = "查找文字只能给出一个。";
-            return std::nullopt;
-        }
-    }
-    if (!text) {
-        error = "请给出要查找的文字。";
-        return std::nullopt;
-    }
-    command.request.text = ToStoredText(*text);
-    return command;
-}
-
 class Cli final {
 public:
     Cli(std::istream& in, std::ostream& out, std::ostream& err) : m_in(in), m_out(out), m_err(err) {}
@@ -196,54 +95,101 @@ public:
             return kRefused;
         }
         m_store.SetProgramFolder(home);
-        const std::string command = args[0];
+        const auto command = std::ranges::find(Commands(), std::string_view(args[0]), &Command::name);
+        if (command == Commands().end()) {
+            return Usage();
+        }
         args.erase(args.begin());
-        std::optional<SearchCommand> search;
-        if (command == "search") {
-            std::string error;
-            search = ParseSearch(args, error);
-            if (!search) {
-                m_err << error << '\n';
-                return Usage();
-            }
+        std::string error;
+        std::optional<CliArguments> parsed;
+        if (command->name == "search") {
+            m_search = ParseSearch(args, error);
+            parsed = m_search ? std::optional<CliArguments>(CliArguments{}) : std::nullopt;
         } else {
-            m_raw = std::erase(args, std::string("--raw")) > 0;
+            parsed = ParseArguments(args, command->options, error);
         }
-        bool overwriteSites = false;
-        if (command == "favorites") {
-            overwriteSites = std::erase(args, std::string("--overwrite")) > 0;
+        if (!parsed) {
+            m_err << error << '\n';
+            return Usage();
         }
-        ImportOptions restore;
-        if (command == "restore") {
-            restore.overwrite = std::erase(args, std::string("--overwrite")) > 0;
-            restore.dryRun = std::erase(args, std::string("--dry-run")) > 0;
+        const CliArguments& arguments = *parsed;
+        if (!m_search && (arguments.positional.size() < command->minArguments ||
+                          arguments.positional.size() > command->maxArguments)) {
+            return Usage();
         }
-
-        // A backup reads every category while nobody writes. A dry run writes nothing: it reads as the other
-        // readers do, each file whole as its last writer left it.
-        const bool writes = command == "new-category" || command == "add" || (search && search->save) ||
-                            command == "backup" || command == "favorites" ||
-                            (command == "trash" && !(args.size() == 1 && args[0] == "list")) ||
-                            (command == "restore" && !restore.dryRun);
+        if (command->library) {
+            const std::optional<int> library = ParseLibrary(arguments.positional[0]);
+            if (!library) {
+                m_err << "没有这个资料库：" << EscapedName(arguments.positional[0]) << '\n';
+                return kUsage;
+            }
+            m_library = *library;
+        }
+        if (command->precheck) {
+            if (const int refused = (this->*command->precheck)(arguments)) {
+                return refused;
+            }
+        }
+        m_raw = arguments.Has("--raw");
         // The text comes first: a slow standard input must not keep the folder locked.
-        if (command == "add" && !ReadInput(m_content)) {
+        if (command->readsInput && !ReadInput(m_content)) {
             return kUsage;
         }
-        if (writes) {
-            if (command == "new-category" || search || (command == "restore" && !restore.dryRun) ||
-                command == "favorites") {
+        if (StoreError refused = TakeFolder(command->access(*this, arguments), command->name)) {
+            m_err << refused.Message() << '\n';
+            return kRefused;
+        }
+        return (this->*command->run)(arguments);
+    }
+
+private:
+    // What a command does to the data folder.
+    enum class Access {
+        Reads,    // reads files as their last writer left them
+        Writes,   // holds the lock while it runs (a backup too: nobody writes while it reads)
+        Creates,  // writes, and makes the data folder first when there is none
+    };
+
+    struct Command {
+        std::string_view name;
+        std::string_view usage;  // its lines of the usage text
+        std::size_t minArguments = 0;
+        std::size_t maxArguments = 0;
+        bool library = false;     // the first argument names a library
+        bool readsInput = false;  // the card's text comes from standard input
+        std::span<const CliOption> options = {};
+        Access (*access)(const Cli& cli, const CliArguments& arguments) = nullptr;
+        int (Cli::*run)(const CliArguments& arguments) = nullptr;
+        // Refuses wrong usage that the counts cannot see, before anything is read or locked; 0 lets it run.
+        int (Cli::*precheck)(const CliArguments& arguments) = nullptr;
+    };
+
+    static constexpr CliOption kRawOption[] = {{"--raw"}};
+    static constexpr CliOption kAddOptions[] = {{"--raw"}, {"--address", true}};
+    static constexpr CliOption kRestoreOptions[] = {{"--overwrite"}, {"--dry-run"}};
+    static constexpr CliOption kFavoritesOptions[] = {{"--overwrite"}};
+    static constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+    static Access Reading(const Cli&, const CliArguments&) { return Access::Reads; }
+    static Access Writing(const Cli&, const CliArguments&) { return Access::Writes; }
+    static Access Creating(const Cli&, const CliArguments&) { return Access::Creates; }
+
+    // Every command of the tool: a new command is one row and one handler.
+    static std::span<const Command> Commands();
+
+    // Writers wait a moment for each other and hold the lock while they run; the program holds it for its whole
+    // run. A reader takes it only if it can at once, and then finishes interrupted work.
+    StoreError TakeFolder(Access access, std::string_view command) {
+        const std::string holder = "quillet-cli " + std::string(command);
+        if (access == Access::Reads) {
+            m_store.AcquireDataLock(holder);
+        } else {
+            if (access == Access::Creates) {
                 m_store.EnsureDataFolder();
             }
-            // Writers wait a moment for each other; the program holds the lock for its whole run.
-            if (StoreError error = m_store.AcquireDataLock("quillet-cli " + command, DataFolderLock::Hold::Brief,
+            if (StoreError error = m_store.AcquireDataLock(holder, DataFolderLock::Hold::Brief,
                                                            std::chrono::milliseconds(kLockPatienceMs))) {
-                m_err << error.Message() << '\n';
-                return kRefused;
+                return error;
             }
-        } else {
-            // Only a command that can take the lock at once may finish interrupted work; while someone else
-            // writes the folder, that is theirs to do.
-            m_store.AcquireDataLock("quillet-cli " + command);
         }
         if (m_store.HoldsDataLock()) {
             if (StoreError error = m_store.RecoverInterruptedWork()) {
@@ -251,60 +197,9 @@ public:
                 m_recoveryFailed = true;
             }
         }
-
-        if (command == "check" && args.empty()) {
-            return Check();
-        }
-        if (command == "stats" && args.empty()) {
-            return Stats();
-        }
-        if (command == "backup" && args.size() == 1) {
-            return Backup(args[0]);
-        }
-        if (command == "restore" && args.size() == 1) {
-            return Restore(args[0], restore);
-        }
-        if (command == "trash" && !args.empty()) {
-            return Trash(args);
-        }
-        if (command == "favorites" && args.size() == 2 && (args[0] == "import" || args[0] == "export")) {
-            return Favorites(args[0] == "import", args[1], overwriteSites);
-        }
-        if (search) {
-            return Search(*search);
-        }
-        if (args.empty()) {
-            return Usage();
-        }
-        const std::optional<int> library = ParseLibrary(args[0]);
-        if (!library) {
-            m_err << "没有这个资料库：" << EscapedName(args[0]) << '\n';
-            return kUsage;
-        }
-        m_library = *library;
-        if (command == "categories" && args.size() == 1) {
-            return Categories();
-        }
-        if (command == "cards" && args.size() == 2) {
-            return Cards(args[1]);
-        }
-        if (command == "show" && args.size() == 3) {
-            return Show(args[1], args[2]);
-        }
-        if (command == "new-category" && args.size() == 2) {
-            return NewCategory(args[1]);
-        }
-        if (command == "add" && (args.size() == 3 || (args.size() == 5 && args[3] == "--address"))) {
-            if (args.size() == 5 && *library != kWebLibrary) {
-                m_err << "只有“网络资源”的站点才有网址。\n";
-                return kUsage;
-            }
-            return Add(args[1], args[2], args.size() == 5 ? args[4] : std::string());
-        }
-        return Usage();
+        return {};
     }
 
-private:
     // The library's categories; a folder that cannot be listed is reported and counts as a failure.
     std::vector<CategoryInfo> List() {
         StoreError listError;
@@ -318,11 +213,15 @@ private:
     }
 
     int Usage() {
-        m_err << kUsageText;
+        m_err << kUsageHead;
+        for (const Command& command : Commands()) {
+            m_err << command.usage;
+        }
+        m_err << kUsageFoot;
         return kUsage;
     }
 
-    int Categories() {
+    int Categories(const CliArguments&) {
         int status = kDone;
         for (const CategoryInfo& info : List()) {
             if (info.error) {
@@ -370,8 +269,8 @@ private:
         return true;
     }
 
-    int Cards(const std::string& category) {
-        const std::optional<std::filesystem::path> file = FindCategory(category);
+    int Cards(const CliArguments& arguments) {
+        const std::optional<std::filesystem::path> file = FindCategory(arguments.positional[1]);
         if (!file) {
             return kRefused;
         }
@@ -397,8 +296,9 @@ private:
         return kDone;
     }
 
-    int Show(const std::string& category, const std::string& cardName) {
-        const std::optional<std::filesystem::path> file = FindCategory(category);
+    int Show(const CliArguments& arguments) {
+        const std::string& cardName = arguments.positional[2];
+        const std::optional<std::filesystem::path> file = FindCategory(arguments.positional[1]);
         if (!file) {
             return kRefused;
         }
@@ -418,8 +318,8 @@ private:
         return whole ? kDone : kRefused;
     }
 
-    int NewCategory(const std::string& utf8Name) {
-        const std::string name = ToStoredText(utf8Name);
+    int NewCategory(const CliArguments& arguments) {
+        const std::string name = ToStoredText(arguments.positional[1]);
         if (IsMissingName(name)) {
             m_err << "请输入类别名称！\n";
             return kRefused;
@@ -443,8 +343,18 @@ private:
         return kDone;
     }
 
-    int Add(const std::string& category, const std::string& utf8Name, const std::string& address) {
-        CardRecord card{ToStoredText(utf8Name), {}, ToStoredText(address)};
+    int AddressOnlyForSites(const CliArguments& arguments) {
+        if (arguments.Value("--address") && m_library != kWebLibrary) {
+            m_err << "只有“网络资源”的站点才有网址。\n";
+            return kUsage;
+        }
+        return kDone;
+    }
+
+    int Add(const CliArguments& arguments) {
+        const std::optional<std::string> address = arguments.Value("--address");
+        const std::string& category = arguments.positional[1];
+        CardRecord card{ToStoredText(arguments.positional[2]), {}, ToStoredText(address.value_or(std::string()))};
         if (IsMissingName(card.name)) {
             m_err << "请输入卡片名！\n";
             return kRefused;
@@ -468,7 +378,7 @@ private:
         return kDone;
     }
 
-    int Check() {
+    int Check(const CliArguments&) {
         int status = m_recoveryFailed ? kRefused : kDone;
         const std::filesystem::path folder = m_store.CategoryFolder();
         auto report = [&](const std::filesystem::path& file, const std::string& message) {
@@ -504,7 +414,7 @@ private:
         return status;
     }
 
-    int Stats() {
+    int Stats(const CliArguments&) {
         const Statistics statistics = StoreStatistics(m_store.CategoryFolder());
         EscapedLines lines(m_out);
         for (const std::string& line : statistics.lines) {
@@ -518,7 +428,8 @@ private:
         return statistics.unreadable.empty() ? kDone : kRefused;
     }
 
-    int Backup(const std::filesystem::path& target) {
+    int Backup(const CliArguments& arguments) {
+        const std::filesystem::path target = arguments.positional[0];
         const ExportOutcome outcome = ExportBackup(m_store.CategoryFolder(), WithBackupExtension(target));
         for (const std::string& message : outcome.leftOut) {
             m_err << message << '\n';
@@ -533,7 +444,11 @@ private:
         return outcome.leftOut.empty() ? kDone : kRefused;
     }
 
-    int Restore(const std::filesystem::path& backup, const ImportOptions& options) {
+    int Restore(const CliArguments& arguments) {
+        const std::filesystem::path backup = arguments.positional[0];
+        ImportOptions options;
+        options.overwrite = arguments.Has("--overwrite");
+        options.dryRun = arguments.Has("--dry-run");
         EscapedLines lines(m_out);
         const ImportOutcome outcome =
             ImportBackup(m_store.CategoryFolder(), backup, options, [&lines](const std::string& line) {
@@ -548,7 +463,8 @@ private:
         return kRefused;
     }
 
-    int Trash(const std::vector<std::string>& args) {
+    int Trash(const CliArguments& arguments) {
+        const std::vector<std::string>& args = arguments.positional;
         RecycleBin bin(m_store.CategoryFolder());
         if (args[0] == "list" && args.size() == 1) {
             EscapedLines lines(m_out);
@@ -606,7 +522,15 @@ private:
         return Usage();
     }
 
-    int Favorites(bool import, const std::filesystem::path& place, bool overwrite) {
+    int ImportOrExport(const CliArguments& arguments) {
+        const std::string& direction = arguments.positional[0];
+        return direction == "import" || direction == "export" ? kDone : Usage();
+    }
+
+    int Favorites(const CliArguments& arguments) {
+        const bool import = arguments.positional[0] == "import";
+        const std::filesystem::path place = arguments.positional[1];
+        const bool overwrite = arguments.Has("--overwrite");
         EscapedLines lines(m_out);
         const FavoritesLog log = [&lines](const std::string& line) {
             lines.AddEscaped(line);
@@ -620,7 +544,8 @@ private:
         return outcome.error ? kRefused : kDone;
     }
 
-    int Search(const SearchCommand& command) {
+    int Search(const CliArguments&) {
+        const SearchCommand& command = *m_search;
         // The same refusal as the reading window's: an empty text would find every card.
         if (command.request.text.empty()) {
             m_err << "搜索字串不能为空！\n";
@@ -667,10 +592,117 @@ private:
     CardStore m_store;
     int m_library = 0;
     bool m_raw = false;
+    std::optional<SearchCommand> m_search;
     std::string m_content;  // UTF-8, line ends already as stored
     bool m_listFailed = false;
     bool m_recoveryFailed = false;
 };
+
+std::span<const Cli::Command> Cli::Commands() {
+    static constexpr Command kCommands[] = {
+        {.name = "categories",
+         .usage = "  categories 资料库                      列出类别：文件名、卡片数、类别名\n",
+         .minArguments = 1,
+         .maxArguments = 1,
+         .library = true,
+         .access = Reading,
+         .run = &Cli::Categories},
+        {.name = "cards",
+         .usage = "  cards 资料库 类别                      列出类别中的卡片\n",
+         .minArguments = 2,
+         .maxArguments = 2,
+         .library = true,
+         .access = Reading,
+         .run = &Cli::Cards},
+        {.name = "show",
+         .usage = "  show 资料库 类别 卡片 [--raw]          显示卡片内容（--raw：行尾保持 CR LF）\n",
+         .minArguments = 3,
+         .maxArguments = 3,
+         .library = true,
+         .options = kRawOption,
+         .access = Reading,
+         .run = &Cli::Show},
+        {.name = "new-category",
+         .usage = "  new-category 资料库 类别               新建类别\n",
+         .minArguments = 2,
+         .maxArguments = 2,
+         .library = true,
+         .access = Creating,
+         .run = &Cli::NewCategory},
+        {.name = "add",
+         .usage = "  add 资料库 类别 卡片 [--address 网址] [--raw]\n"
+                  "                                         加入卡片，内容从标准输入读出（--raw：行尾不改成 CR LF）\n",
+         .minArguments = 3,
+         .maxArguments = 3,
+         .library = true,
+         .readsInput = true,
+         .options = kAddOptions,
+         .access = Writing,
+         .run = &Cli::Add,
+         .precheck = &Cli::AddressOnlyForSites},
+        {.name = "check",
+         .usage = "  check                                  检查所有类别文件\n",
+         .access = Reading,
+         .run = &Cli::Check},
+        {.name = "search",
+         .usage =
+             "  search 文字 [选项]                     查找卡片，每行一个结果：资料库、类别、卡片（站点还有网址）\n"
+             "    --by name|content|both               按卡片名（默认）、按内容或网址、两者都有\n"
+             "    --lib 资料库                         只查这个资料库，可以多次给出；默认查找全部\n"
+             "    --ignore-case                        英文字母不分大小写\n"
+             "    --all-words                          以空格分开的每个词都要找到\n"
+             "    --save                               把结果存入 Quillet.sch，阅读模式显示它们\n"
+             "    --                                   其后的参数是要查找的文字，即使以 -- 开头\n",
+         .maxArguments = kAny,
+         .access = [](const Cli& cli,
+                      const CliArguments&) { return cli.m_search->save ? Access::Creates : Access::Reads; },
+         .run = &Cli::Search},
+        {.name = "stats",
+         .usage = "  stats                                  资料统计：每个资料库的类别和卡片数\n",
+         .access = Reading,
+         .run = &Cli::Stats},
+        {.name = "backup",
+         .usage = "  backup 文件                            把所有资料备份到一个文件（.quo）\n",
+         .minArguments = 1,
+         .maxArguments = 1,
+         .access = Writing,
+         .run = &Cli::Backup},
+        {.name = "restore",
+         .usage = "  restore 文件 [--overwrite] [--dry-run]  把备份文件合并进来，打印导入记录\n"
+                  "    --overwrite                          同名卡片用备份中的覆盖（默认保留原有的）\n"
+                  "    --dry-run                            只打印导入记录，什么也不写\n",
+         .minArguments = 1,
+         .maxArguments = 1,
+         .options = kRestoreOptions,
+         // A dry run writes nothing: it reads as the other readers do.
+         .access =
+             [](const Cli&, const CliArguments& arguments) {
+                 return arguments.Has("--dry-run") ? Access::Reads : Access::Creates;
+             },
+         .run = &Cli::Restore},
+        {.name = "trash",
+         .usage = "  trash list                             回收站：编号、时间、资料库、类别、卡片\n"
+                  "  trash restore 编号...                  把回收站中的这些项目放回原处\n"
+                  "  trash empty                            清空回收站\n",
+         .minArguments = 1,
+         .maxArguments = kAny,
+         .access =
+             [](const Cli&, const CliArguments& arguments) {
+                 return arguments.positional[0] == "list" ? Access::Reads : Access::Writes;
+             },
+         .run = &Cli::Trash},
+        {.name = "favorites",
+         .usage = "  favorites import 位置 [--overwrite]    把收藏夹文件夹或书签文件（.html）中的站点导入“网络资源”\n"
+                  "  favorites export 位置                  把“网络资源”的站点导出成收藏夹文件夹或书签文件（.html）\n",
+         .minArguments = 2,
+         .maxArguments = 2,
+         .options = kFavoritesOptions,
+         .access = Creating,
+         .run = &Cli::Favorites,
+         .precheck = &Cli::ImportOrExport},
+    };
+    return kCommands;
+}
 
 }  // namespace
 

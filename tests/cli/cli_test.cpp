@@ -284,6 +284,21 @@ TEST_F(CliTest, lineEnds_becomeCrLfUnlessRaw) {
               CategoryBytes("\xC0\xE0", {{"lf", "a\r\nb\r\nc\r\n", ""}, {"raw", "a\nb", ""}}));
 }
 
+TEST_F(CliTest, options_standAnywhere_andAfterDoubleDashEveryArgumentIsAName) {
+    Run({"new-category", "--", "0", "--raw"});
+    Run({"add", "--raw", "0", "--", "--raw", "--raw"}, "x\n");
+    Run({"add", "0", "--", "--raw", "--other"}, "y\n");
+    EXPECT_EQ(ReadBytes(Data("Qulan.001")),
+              CategoryBytes("--raw", {{"--raw", "x\n", ""}, {"--other", "y\r\n", ""}}));
+    // A flag the command does not take is a name there.
+    EXPECT_EQ(Run({"cards", "0", "--raw"}).out, "--raw\n--other\n");
+    EXPECT_EQ(Run({"show", "0", "--raw", "--", "--raw", "--other"}).out, "y\r\n");
+    EXPECT_EQ(Run({"show", "0", "--", "--raw", "--other"}).out, "y\n");
+    const Result missingValue = Run({"add", "3", "站点", "名", "--address"});
+    EXPECT_EQ(missingValue.status, 2);
+    EXPECT_NE(missingValue.err.find("--address"), std::string::npos);
+}
+
 TEST_F(CliTest, controlCharactersInStoredNames_areShownEscaped) {
     std::filesystem::create_directory(home / "Qu_data");
     WriteBytes(Data("Qulan.001"), CategoryBytes("a\nb\x1b[31m", {{"t\tab\\", "\x1b]0;x\x07 text\r\nline", ""}}));
