@@ -206,7 +206,7 @@ TEST_F(CliProcessesTest, killedImport_leavesWholeFiles_andARerunFinishesIt) {
             for (int i = 0; i < cards; ++i) {
                 records.push_back({"card" + std::to_string(i), std::string(400, static_cast<char>('a' + c % 26)), ""});
             }
-            char file[16];
+            char file[32];
             std::snprintf(file, sizeof file, "Qulan.%03d", c);
             test::WriteBytes(home / "Qu_data" / file, test::CategoryBytes("cat" + std::to_string(c), records));
         }
