@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 
 namespace quillet::bench {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "entry/entry_pane.h"
+#include "entry/prompter.h"
 #include "store/card_store.h"
-#include "store/prompter.h"
 
 namespace quillet {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "entry/entry_pane.h"
+#include "entry/prompter.h"
 #include "reading/edge_panel.h"
 #include "shell/category_navigator.h"
 #include "shell/store_signals.h"
 #include "store/card_store.h"
-#include "store/prompter.h"
 #include "ui/card_tree_model.h"
 
 class QComboBox;

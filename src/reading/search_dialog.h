@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "entry/prompter.h"
 #include "reading/search_worker.h"
-#include "store/prompter.h"
 
 class QKeyEvent;
 

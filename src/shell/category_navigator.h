@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
+#include "entry/prompter.h"
 #include "store/card_store.h"
-#include "store/prompter.h"
 #include "ui/card_tree_model.h"
 
 class QComboBox;

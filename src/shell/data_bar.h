@@ -1,13 +1,13 @@
 #pragma once
 
 #include "entry/entry_pane.h"
+#include "entry/prompter.h"
 #include "res/menus.h"
 #include "shell/category_navigator.h"
 #include "shell/quillet_view.h"
 #include "shell/settings_file.h"
 #include "shell/store_signals.h"
 #include "store/card_store.h"
-#include "store/prompter.h"
 #include "ui/card_tree_model.h"
 #include "ui/dynamic_dialog.h"
 

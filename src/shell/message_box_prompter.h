@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 
 namespace quillet {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "entry/prompter.h"
 #include "shell/main_frame.h"
 #include "shell/settings_file.h"
 #include "store/card_store.h"
 #include "store/instance_lock.h"
-#include "store/prompter.h"
 
 namespace quillet {
 

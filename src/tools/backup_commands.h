@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 
 namespace quillet {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 #include "tools/favorites_exchange.h"
 
 class QLineEdit;

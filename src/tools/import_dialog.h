@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "entry/prompter.h"
 #include "store/backup_import.h"
 #include "store/card_store.h"
-#include "store/prompter.h"
 
 class QListWidget;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 #include "tools/order_moves.h"
 
 class QListView;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 #include "tools/organize_session.h"
 
 class QComboBox;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 #include "store/recycle_bin.h"
 
 class QPlainTextEdit;

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <filesystem>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 
 namespace quillet {
 

@@ -2,10 +2,10 @@
 
 #include <QPointer>
 
+#include "entry/prompter.h"
 #include "shell/data_bar.h"
 #include "shell/settings_file.h"
 #include "store/card_store.h"
-#include "store/prompter.h"
 #include "ui/dynamic_dialog.h"
 
 class QComboBox;

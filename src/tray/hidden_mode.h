@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "entry/prompter.h"
 #include "shell/main_frame.h"
-#include "store/prompter.h"
 #include "tray/program_modes.h"
 #include "tray/tray_icon.h"
 

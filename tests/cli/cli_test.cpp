@@ -288,8 +288,7 @@ TEST_F(CliTest, options_standAnywhere_andAfterDoubleDashEveryArgumentIsAName) {
     Run({"new-category", "--", "0", "--raw"});
     Run({"add", "--raw", "0", "--", "--raw", "--raw"}, "x\n");
     Run({"add", "0", "--", "--raw", "--other"}, "y\n");
-    EXPECT_EQ(ReadBytes(Data("Qulan.001")),
-              CategoryBytes("--raw", {{"--raw", "x\n", ""}, {"--other", "y\r\n", ""}}));
+    EXPECT_EQ(ReadBytes(Data("Qulan.001")), CategoryBytes("--raw", {{"--raw", "x\n", ""}, {"--other", "y\r\n", ""}}));
     // A flag the command does not take is a name there.
     EXPECT_EQ(Run({"cards", "0", "--raw"}).out, "--raw\n--other\n");
     EXPECT_EQ(Run({"show", "0", "--raw", "--", "--raw", "--other"}).out, "y\r\n");

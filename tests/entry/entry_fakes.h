@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "entry/entry_pane.h"
+#include "entry/prompter.h"
 #include "store/card_store.h"
 #include "store/card_text.h"
-#include "store/prompter.h"
 #include "support/scripted_prompter.h"
 
 namespace quillet::test {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "store/prompter.h"
+#include "entry/prompter.h"
 
 namespace quillet::test {
 
