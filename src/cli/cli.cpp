@@ -36,38 +36,6 @@ constexpr std::string_view kUsageFoot =
 
 bool IsMissingName(const std::string& name) { return name.empty() || name == " "; }
 
-// Lines of stored names for standard output, escaped, written out in blocks.
-class EscapedLines final {
-public:
-    explicit EscapedLines(std::ostream& out) : m_out(out) {}
-
-    void AddStored(std::string_view stored) {
-        // Converted and checked in one pass; the rare name that needs escapes (or the converter) goes the long way.
-        if (!AppendAsUtf8Unless(stored, EscapedAscii(), m_lines)) {
-            AppendEscapedName(ToUtf8(stored), m_lines);
-        }
-    }
-    void AddText(std::string_view utf8) { m_lines += utf8; }
-    // UTF-8 that may hold names from outside: escaped as names are.
-    void AddEscaped(std::string_view utf8) { AppendEscapedName(utf8, m_lines); }
-    void AddTab() { m_lines += '\t'; }
-    void EndLine() {
-        m_lines += '\n';
-        if (m_lines.size() >= kBlock) {
-            Flush();
-        }
-    }
-    void Flush() {
-        m_out << m_lines;
-        m_lines.clear();
-    }
-
-private:
-    static constexpr std::size_t kBlock = 64 * 1024;
-    std::ostream& m_out;
-    std::string m_lines;
-};
-
 class Cli final {
 public:
     Cli(std::istream& in, std::ostream& out, std::ostream& err) : m_in(in), m_out(out), m_err(err) {}

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "store/codec.h"
+
 namespace quillet {
 namespace {
 
@@ -97,6 +99,26 @@ std::string StoredLineEnds(std::string_view utf8, bool raw) {
         out += utf8[i];
     }
     return out;
+}
+
+void EscapedLines::AddStored(std::string_view stored) {
+    // Converted and checked in one pass; the rare name that needs escapes (or the converter) goes the long way.
+    if (!AppendAsUtf8Unless(stored, EscapedAscii(), m_lines)) {
+        AppendEscapedName(ToUtf8(stored), m_lines);
+    }
+}
+
+void EscapedLines::EndLine() {
+    constexpr std::size_t kBlock = 64 * 1024;
+    m_lines += '\n';
+    if (m_lines.size() >= kBlock) {
+        Flush();
+    }
+}
+
+void EscapedLines::Flush() {
+    m_out << m_lines;
+    m_lines.clear();
 }
 
 }  // namespace quillet

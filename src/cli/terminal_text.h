@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,24 @@ std::string ShownText(std::string_view utf8, bool raw);
 
 // Standard input's text for storing: lone LF becomes the CR LF the program uses, unless raw.
 std::string StoredLineEnds(std::string_view utf8, bool raw);
+
+// Lines of stored names and UTF-8 text for standard output, escaped, written out in blocks of 64 KiB.
+class EscapedLines final {
+public:
+    explicit EscapedLines(std::ostream& out) : m_out(out) {}
+
+    // A stored (code page 936) name, escaped.
+    void AddStored(std::string_view stored);
+    void AddText(std::string_view utf8) { m_lines += utf8; }
+    // UTF-8 that may hold names from outside: escaped as names are.
+    void AddEscaped(std::string_view utf8) { AppendEscapedName(utf8, m_lines); }
+    void AddTab() { m_lines += '\t'; }
+    void EndLine();
+    void Flush();
+
+private:
+    std::ostream& m_out;
+    std::string m_lines;
+};
 
 }  // namespace quillet
