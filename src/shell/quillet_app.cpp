@@ -62,7 +62,7 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     if (LoadSettingsFile(SettingsFile(), m_settings, m_store)) {
         m_store.EnsureDataFolder();
     }
-    TakeDataFolder();
+    FinishInterruptedWork();
     const bool withPictures = !IsQuietStart(arguments);
     // Entry mode always starts on a real library: the search results are a tab of reading mode only, which
     // gets them back when the program starts in it.
@@ -100,22 +100,20 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     return true;
 }
 
-void CQuilletApp::TakeDataFolder() {
+void CQuilletApp::FinishInterruptedWork() {
     if (!std::filesystem::is_directory(m_store.CategoryFolder())) {
-        return;  // taken when the first category is created
+        return;  // a new installation: nothing was begun
     }
-    // A tool that is writing a card is given a moment to finish; another running program keeps the folder.
-    if (StoreError error =
-            m_store.AcquireDataLock("青榆资料夹", DataFolderLock::Hold::WholeRun, std::chrono::milliseconds(3000))) {
-        m_prompter.Notice(error.Message() + "\n\n本次运行可以阅读资料，但不能修改。");
-        return;
-    }
-    // Only now, holding the folder, may an interrupted renumbering be finished.
-    if (StoreError error = m_store.RecoverInterruptedWork()) {
+    // Under the lock, as every write: a renumbering another writer began is finished by whoever writes next.
+    // Old deletions go at the start, never in the middle of an operation.
+    const StoreError error = m_store.WriteInDataFolder([this] {
+        StoreError recovered = m_store.RecoverInterruptedWork();
+        RecycleBin(m_store.CategoryFolder()).Expire();
+        return recovered;
+    });
+    if (error && error.kind != StoreErrorKind::Locked) {
         m_prompter.Notice(error.Message());
     }
-    // Old deletions go at the start, never in the middle of an operation.
-    RecycleBin(m_store.CategoryFolder()).Expire();
     OfferSetAsideFiles();
 }
 

@@ -43,8 +43,8 @@ public:
     static bool IsQuietStart(const QStringList& arguments);
 
 private:
-    // The data folder's one-writer lock for the whole run, then the work a crash left unfinished.
-    void TakeDataFolder();
+    // The work a crash left unfinished: an interrupted renumbering, expired deletions, set-aside files.
+    void FinishInterruptedWork();
     void OfferSetAsideFiles();
 
     InstanceLock m_lock;

@@ -8,6 +8,12 @@
 #include "atomic_file.h"
 
 namespace quillet {
+namespace {
+
+// How long a write waits for another writer's write to end before it is refused, naming that writer.
+constexpr std::chrono::milliseconds kWritePatience{3000};
+
+}  // namespace
 
 CardStore::CardStore(std::filesystem::path programFolder) : m_programFolder(std::move(programFolder)) {}
 
@@ -80,13 +86,25 @@ StoreError CardStore::AcquireDataLock(std::string_view holder, DataFolderLock::H
                                       std::chrono::milliseconds patience) {
     m_lockHolder = holder;
     m_lockHold = hold;
+    m_lockedForWrite = false;
     return m_lock.Acquire(CategoryFolder(), holder, hold, patience);
 }
 
 StoreError CardStore::EnsureLock() {
-    // Taken when first needed if the start could not take it; what was read before is checked by its stamp.
-    return HoldsDataLock() ? m_lock.Confirm()
-                           : AcquireDataLock(m_lockHolder, m_lockHold, std::chrono::milliseconds(1000));
+    if (HoldsDataLock()) {
+        return m_lock.Confirm();
+    }
+    // Another writer's write (the tool adding a card, say) is over in moments: it is waited for.
+    StoreError error = m_lock.Acquire(CategoryFolder(), m_lockHolder, m_lockHold, kWritePatience);
+    m_lockedForWrite = !error;
+    return error;
+}
+
+void CardStore::EndWrite() {
+    if (--m_writeDepth == 0 && m_lockedForWrite) {
+        m_lock.Release();
+        m_lockedForWrite = false;
+    }
 }
 
 DataFolderWrite& DataFolderWrite::operator=(DataFolderWrite&& other) noexcept {

@@ -127,7 +127,8 @@ public:
     // Unreadable.
     CardNameCheck CheckCardName(const std::string& candidate, StoreError* readError = nullptr);
 
-    // The one-writer lock of the data folder. The program holds it for its whole run, the tool for one command.
+    // The one-writer lock of the data folder, held by whoever writes for as long as the write lasts. Taken here,
+    // it is kept until released (the tool holds it for one command); otherwise every write takes it for itself.
     StoreError AcquireDataLock(std::string_view holder, DataFolderLock::Hold hold = DataFolderLock::Hold::Brief,
                                std::chrono::milliseconds patience = {});
     bool HoldsDataLock() const { return m_lock.HeldFor(CategoryFolder()); }
@@ -211,7 +212,7 @@ private:
     StoreError EnsureLock();
     void Tell(const StoreListener* from, const std::function<void(StoreListener&)>& tell) const;
     friend class DataFolderWrite;
-    void EndWrite() { --m_writeDepth; }
+    void EndWrite();
     static OpenCategory::Stamp StampOf(const std::filesystem::path& file);
 
     std::filesystem::path m_programFolder;
@@ -226,8 +227,9 @@ private:
     std::vector<StoreListener*> m_listeners;
     DataFolderLock m_lock;
     std::string m_lockHolder = "青榆资料夹";
-    DataFolderLock::Hold m_lockHold = DataFolderLock::Hold::WholeRun;
+    DataFolderLock::Hold m_lockHold = DataFolderLock::Hold::Brief;
     int m_writeDepth = 0;
+    bool m_lockedForWrite = false;  // taken by the outermost write, given back when it ends
 };
 
 }  // namespace quillet

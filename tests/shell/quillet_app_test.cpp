@@ -43,6 +43,15 @@ private:
     test::TestFolder m_runtime;
     const QStringList kQuiet{QStringLiteral("quillet"), QStringLiteral("-Embedding")};
 
+    // Ends the program whatever a check decides: one left running would keep the test run waiting.
+    struct EndedAtScopeExit {
+        pid_t program;
+        ~EndedAtScopeExit() {
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+        }
+    };
+
     static bool LockHeldElsewhere() {
         const int fd = ::open(InstanceLock::LockFilePath().c_str(), O_RDWR | O_CREAT, 0600);
         const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -130,8 +139,9 @@ private slots:
         afterCrash.ExitInstance();
     }
 
-    // The real program in one environment, the real tool in another: the data folder's lock is all they share.
-    void runningProgram_keepsTheToolOfAnotherEnvironmentFromWriting() {
+    // The real program in one environment, the real tool in another: the running program lets the tool write,
+    // and their writes never interleave (the data folder's lock, taken for each write, is all they share).
+    void runningProgram_letsTheToolOfAnotherEnvironmentWrite() {
         test::TestFolder home;
         test::TestFolder otherRuntime;
         std::filesystem::copy_file(QUILLET_PATH, home / "quillet");
@@ -144,12 +154,12 @@ private slots:
             ::execl(exe.c_str(), exe.c_str(), "-Embedding", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        const std::string holder = "青榆资料夹（进程 " + std::to_string(program) + "）";
-        QTRY_VERIFY_WITH_TIMEOUT(DataFolderLock::DescribeHolder(home / "Qu_data") == holder, 10000);
+        const EndedAtScopeExit ending{program};
+        QTRY_VERIFY_WITH_TIMEOUT(LockHeldElsewhere(), 10000);
 
-        const std::string tool = "XDG_RUNTIME_DIR='" + otherRuntime.Path().string() + "' " + QUILLET_CLI_PATH +
-                                 " --home '" + home.Path().string() + "' new-category 0 x 2>&1";
-        auto runTool = [&tool](std::string& out) {
+        const auto runTool = [&](const std::string& arguments, std::string& out) {
+            const std::string tool = "XDG_RUNTIME_DIR='" + otherRuntime.Path().string() + "' " + QUILLET_CLI_PATH +
+                                     " --home '" + home.Path().string() + "' " + arguments + " 2>&1 </dev/null";
             FILE* pipe = ::popen(tool.c_str(), "r");
             char buffer[1024];
             for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
@@ -157,16 +167,13 @@ private slots:
             }
             return WEXITSTATUS(::pclose(pipe));
         };
-        std::string refused;
-        QCOMPARE(runTool(refused), 1);
-        QVERIFY2(refused.find(holder) != std::string::npos, refused.c_str());
-        QVERIFY(!std::filesystem::exists(home / "Qu_data" / "Qulan.001"));
-
-        ::kill(program, SIGKILL);
-        ::waitpid(program, nullptr, 0);
         std::string created;
-        QCOMPARE(runTool(created), 0);
+        QCOMPARE(runTool("new-category 0 x", created), 0);
         QCOMPARE(created, std::string("Qulan.001\n"));
+        std::string added;
+        QCOMPARE(runTool("add 0 x card", added), 0);
+        QVERIFY2(!DataFolderLock::DescribeHolder(home / "Qu_data").empty(), "the lock file names the last writer");
+        QCOMPARE(::kill(program, 0), 0);
     }
 
     // The tool changed the folder while the program was closed; the settings still name the old file, or a

@@ -163,6 +163,30 @@ TEST_F(CardStoreTest, secondWriterOfAFolder_isRefusedAndToldWhoHoldsIt) {
     EXPECT_FALSE(other.WriteOpenCategory("c", CardTable{}));
 }
 
+TEST_F(CardStoreTest, aWriteHoldsTheLockWhileItLasts_andAnExplicitHoldOutlastsIt) {
+    Category("Qulan.001", "c", {});
+    const auto othersTry = [&] {
+        DataFolderLock probe;
+        return probe.Acquire(store.CategoryFolder(), "probe");
+    };
+    ASSERT_FALSE(store.WriteInDataFolder([&] {
+        EXPECT_TRUE(store.HoldsDataLock());
+        EXPECT_FALSE(store.WriteInDataFolder([] { return StoreError{}; })) << "writes nest";
+        EXPECT_TRUE(store.HoldsDataLock()) << "the inner write leaves it to the outer one";
+        const StoreError refused = othersTry();
+        EXPECT_EQ(refused.kind, StoreErrorKind::Locked);
+        EXPECT_NE(refused.Message().find("青榆资料夹（进程 "), std::string::npos) << refused.Message();
+        return StoreError{};
+    }));
+    EXPECT_FALSE(store.HoldsDataLock());
+    EXPECT_FALSE(othersTry()) << "given back when the write ended";
+
+    ASSERT_FALSE(store.AcquireDataLock("quillet-cli add"));
+    ASSERT_FALSE(store.WriteInDataFolder([] { return StoreError{}; }));
+    EXPECT_TRUE(store.HoldsDataLock());
+    EXPECT_EQ(othersTry().kind, StoreErrorKind::Locked);
+}
+
 TEST_F(CardStoreTest, removedLockFile_countsAsLost) {
     const auto file = Category("Qulan.001", "c", {});
     ASSERT_FALSE(store.AcquireDataLock("test"));
