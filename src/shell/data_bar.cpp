@@ -21,6 +21,25 @@
 #include "ui/own_change.h"
 
 namespace quillet {
+
+namespace {
+
+std::string BothChangedNotice(const std::vector<std::string>& bothChanged) {
+    constexpr std::size_t kListed = 20;
+    std::string text =
+        "这个类别在读出以后也被别处修改了，两边的修改都已保存。下面的卡片两边都改了：你的内容留在卡片中，"
+        "另一处的内容放在旁边名为“卡片名称（另一处的修改）”的卡片里。\n";
+    for (std::size_t i = 0; i < bothChanged.size() && i < kListed; ++i) {
+        text += "\n  " + ToUtf8(bothChanged[i]);
+    }
+    if (bothChanged.size() > kListed) {
+        text += "\n  ……共 " + std::to_string(bothChanged.size()) + " 张";
+    }
+    return text;
+}
+
+}  // namespace
+
 DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuilletView& editor, AppSettings& settings,
                  QWidget* parent)
     : DynamicBarDialog(res::kDataBarDialog, parent),
@@ -72,6 +91,12 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
         m_stale = true;
         if (isVisible() || m_editor.isVisible()) {
             CatchUp();
+        }
+    });
+    // Said once, by the window the user edits in, whichever window's save it was.
+    connect(m_signals, &StoreSignals::openCategoryMerged, this, [this](const std::vector<std::string>& bothChanged) {
+        if (!bothChanged.empty()) {
+            m_prompter.Notice(BothChangedNotice(bothChanged));
         }
     });
     m_editor.installEventFilter(this);

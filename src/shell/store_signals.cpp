@@ -7,6 +7,12 @@ StoreSignals::StoreSignals(CardStore& store, QObject* parent) : QObject(parent) 
     connect(this, &StoreSignals::categoriesChanged, this, &StoreSignals::changed);
     connect(this, &StoreSignals::openCategoryChanged, this, &StoreSignals::changed);
     connect(this, &StoreSignals::selectionChanged, this, &StoreSignals::changed);
+    connect(this, &StoreSignals::openCategoryMerged, this, &StoreSignals::changed);
+}
+
+void StoreSignals::OpenCategoryMerged(const std::vector<std::string>& bothChanged) {
+    QMetaObject::invokeMethod(
+        this, [this, bothChanged] { emit openCategoryMerged(bothChanged); }, Qt::QueuedConnection);
 }
 
 }  // namespace quillet

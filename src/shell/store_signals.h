@@ -19,11 +19,14 @@ public:
     void CategoriesChanged(int library) override { emit categoriesChanged(library); }
     void OpenCategoryChanged() override { emit openCategoryChanged(); }
     void SelectionChanged() override { emit selectionChanged(); }
+    void OpenCategoryMerged(const std::vector<std::string>& bothChanged) override;
 
 signals:
     void categoriesChanged(int library);
     void openCategoryChanged();
     void selectionChanged();
+    // After the operation whose write merged, never inside it: the windows it works on are still its own.
+    void openCategoryMerged(const std::vector<std::string>& bothChanged);
     // Any of the three: for a window that just reads everything again.
     void changed();
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "atomic_file.h"
+#include "card_merge.h"
 
 namespace quillet {
 namespace {
@@ -317,20 +318,47 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
     if (StoreError error = CheckWritable(m_open.file)) {
         return error;
     }
-    if (StoreError error = WriteInDataFolder([&] {
-            if (StampOf(m_open.file) != m_open.stamp) {
-                return StoreError{StoreErrorKind::Refused, m_open.file,
-                                  "类别文件在读出以后被别的程序修改或删除了，为了不覆盖别人的修改，这次没有保存。"
-                                  "请重新选择这个类别"};
+    std::optional<ConcurrentMerge> merged;
+    std::string writtenName = name;
+    if (StoreError error = WriteInDataFolder([&]() -> StoreError {
+            const OpenCategory::Stamp onDisk = StampOf(m_open.file);
+            if (onDisk == m_open.stamp) {
+                return WriteCategoryFile(m_open.file, name, cards);
             }
-            return WriteCategoryFile(m_open.file, name, cards);
+            if (onDisk == OpenCategory::Stamp{}) {
+                return StoreError{StoreErrorKind::Refused, m_open.file,
+                                  "类别文件在读出以后被别的程序删除或移走了，这次没有保存。请重新选择类别"};
+            }
+            // Another writer's version, merged with ours over what we read; never written over unread.
+            std::string theirName;
+            std::int32_t count = 0;
+            CardTable theirs;
+            if (StoreError error =
+                    ReadCategoryFile(m_open.file, ReadMode::Full, HeaderCheck::Check, {theirName, count, &theirs})) {
+                return error;
+            }
+            merged = MergeConcurrentChanges(m_cards, cards, theirs);
+            for (const CardTable* read : std::initializer_list<const CardTable*>{&m_cards, &cards}) {
+                if (const StoreError& unread = read->ContentError()) {
+                    return unread;
+                }
+            }
+            if (name == m_open.storedName) {
+                writtenName = theirName;  // their rename stands unless we renamed it too
+            }
+            return WriteCategoryFile(m_open.file, writtenName, merged->cards);
         })) {
         return error;
     }
-    if (&cards != &m_cards) {
+    if (merged) {
+        m_cards = std::move(merged->cards);
+    } else if (&cards != &m_cards) {
         m_cards = cards;
     }
-    BecomeOpen(OpenCategory{m_open.file, name, StampOf(m_open.file)});
+    BecomeOpen(OpenCategory{m_open.file, writtenName, StampOf(m_open.file)});
+    if (merged) {
+        Tell(nullptr, [&](StoreListener& listener) { listener.OpenCategoryMerged(merged->bothChanged); });
+    }
     return {};
 }
 

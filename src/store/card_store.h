@@ -89,6 +89,10 @@ public:
     virtual void OpenCategoryChanged() {}
     // Another card (or the category node) is selected, or another library chosen.
     virtual void SelectionChanged() {}
+    // A write of the open category found it changed by another writer and merged both sides' cards; in the
+    // middle of the write that told it, so a window takes it in once the operation at hand is over.
+    // `bothChanged`: the cards both sides changed (stored names), whose other text went into a card beside.
+    virtual void OpenCategoryMerged(const std::vector<std::string>& bothChanged) { static_cast<void>(bothChanged); }
 
 private:
     friend class CardStore;
@@ -164,8 +168,10 @@ public:
     // same table.
     bool IsOpenAndUnchanged(const std::filesystem::path& file) const;
     void CloseCategory();
-    // Writes the open category with this name and these cards, and makes them the open state. Refused unless
-    // a category was read whole, the lock is ours and the file is still what we read.
+    // Writes the open category with this name and these cards (what we made of the open cards), and makes them
+    // the open state. Refused unless a category is open and readable and the lock is ours. When another writer
+    // changed the file since we read it, their cards and ours are merged card by card and the listeners are
+    // told (OpenCategoryMerged); a file that went away is not made again.
     StoreError WriteOpenCategory(const std::string& name, const CardTable& cards);
     // Writes this text into the first card of that name (the one a lookup by name shows) of the open category.
     StoreError WriteCardText(const std::string& cardName, const std::string& text);

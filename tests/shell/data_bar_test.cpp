@@ -247,6 +247,31 @@ private slots:
                  test::CategoryBytes("c", {{"a", "new", ""}, {"b", "text b", ""}}));
     }
 
+    // Another writer (the tool, a file-sync tool) rewrote the category while a card was being edited: the save
+    // keeps both sides, the tree shows the other side's cards afterwards, and the user hears of the card both
+    // changed once.
+    void saveAfterAnotherWriter_keepsBothSidesAndShowsTheirCards() {
+        World world;
+        world.Seed("Qulan.001", "c", {{"a", "text a", ""}, {"b", "text b", ""}});
+        world.Open(0, "c");
+        world.Click(world.Card(0));
+        world.frame->View().selectAll();
+        QTest::keyClicks(&world.frame->View(), QStringLiteral("mine"));
+        world.Seed("Qulan.002", "c", {{"a", "theirs", ""}, {"b", "text b", ""}, {"n", "new", ""}});
+        std::filesystem::rename(world.store.CategoryFolder() / "Qulan.002", world.store.CategoryFolder() / "Qulan.001");
+
+        world.frame->Command(CommandId::SaveCard)->trigger();
+        const std::string beside = "a" + ToStoredText("（另一处的修改）");
+        QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"),
+                 test::CategoryBytes(
+                     "c", {{"a", "mine", ""}, {beside, "theirs", ""}, {"b", "text b", ""}, {"n", "new", ""}}));
+        QTRY_COMPARE(world.CardCount(), 4);
+        QCOMPARE(world.prompter.notices.size(), std::size_t{1});
+        QVERIFY(world.prompter.notices[0].ends_with("\n  a"));
+        QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("a"));
+        QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("mine"));
+    }
+
     void deleteKeyOnTheLastCategory_leavesListAndTreeEmpty() {
         World world;
         world.Seed("Qulan.001", "only", {{"a", "1", ""}});

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/codec.h"
 #include "support/test_folder.h"
 
 namespace quillet {
@@ -112,21 +113,41 @@ TEST_F(CardStoreTest, onlyCategoryFilesOfTheLibraryInTheDataFolder_areOpened) {
     EXPECT_EQ(test::ReadBytes(outside), bytes);
 }
 
-TEST_F(CardStoreTest, writeOpenCategory_refusesAFileChangedSinceItWasRead) {
-    const auto file = Category("Qulan.001", "c", {{"a", "1", ""}});
+TEST_F(CardStoreTest, writeOpenCategory_mergesWithWhatAnotherWriterMadeOfTheFile) {
+    struct Merges : StoreListener {
+        std::vector<std::vector<std::string>> told;
+        void OpenCategoryMerged(const std::vector<std::string>& bothChanged) override { told.push_back(bothChanged); }
+    } merges;
+    store.AddListener(merges);
+    const auto file = Category("Qulan.001", "c", {{"a", "1", ""}, {"b", "2", ""}});
     ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
-    CardTable mine = store.Cards();
-    mine.Append({"mine", "", ""});
-    ASSERT_FALSE(store.WriteOpenCategory("c", mine));
-    EXPECT_EQ(store.Cards().Size(), 2u);
-    EXPECT_EQ(test::ReadBytes(file), CategoryBytes("c", {{"a", "1", ""}, {"mine", "", ""}}));
 
-    // Someone else rewrites it (a copy brought over by hand, say); our next save must not undo that.
-    const std::string theirs = CategoryBytes("c", {{"theirs", "", ""}});
+    // Another writer changes b and adds a card whose name it stored in 16-bit characters.
+    std::string theirs = CategoryBytes("c", {{"a", "1", ""}, {"b", "t", ""}, {"A", "new", ""}});
+    const std::string narrowName = test::LengthPrefixed("A") + test::LengthPrefixed("new");
+    theirs.replace(theirs.find(narrowName), 2, std::string("\xFF\xFE\xFF\x01\x41\x00", 6));
     WriteBytes(store.CategoryFolder() / "new", theirs);
     std::filesystem::rename(store.CategoryFolder() / "new", file);
-    EXPECT_EQ(store.WriteOpenCategory("c", mine).kind, StoreErrorKind::Refused);
-    EXPECT_EQ(test::ReadBytes(file), theirs);
+
+    CardTable mine = store.Cards();
+    mine.Replace(0, {"a", "x", ""});
+    mine.Replace(1, {"b", "o", ""});
+    ASSERT_FALSE(store.WriteOpenCategory("c", mine));
+    const std::string beside = "b" + ToStoredText("（另一处的修改）");
+    EXPECT_EQ(test::ReadBytes(file),
+              CategoryBytes("c", {{"a", "x", ""}, {"b", "o", ""}, {beside, "t", ""}, {"A", "new", ""}}));
+    EXPECT_EQ(store.Cards().Size(), 4u);
+    EXPECT_EQ(merges.told, std::vector<std::vector<std::string>>{{"b"}});
+
+    CardTable again = store.Cards();
+    again.RemoveAt(2);
+    ASSERT_FALSE(store.WriteOpenCategory("c", again));
+    EXPECT_EQ(test::ReadBytes(file), CategoryBytes("c", {{"a", "x", ""}, {"b", "o", ""}, {"A", "new", ""}}));
+    EXPECT_EQ(merges.told.size(), 1u) << "nothing to merge when nobody else wrote";
+
+    std::filesystem::remove(file);
+    EXPECT_EQ(store.WriteOpenCategory("c", again).kind, StoreErrorKind::Refused);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a category removed elsewhere is not made again";
 }
 
 TEST_F(CardStoreTest, openAndUnchanged_onlyWhileTheFileIsWhatWasRead) {

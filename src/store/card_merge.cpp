@@ -1,0 +1,269 @@
+#include "card_merge.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "codec.h"
+
+namespace quillet {
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// Which card of a side is which card of the base.
+struct Matching {
+    std::vector<std::size_t> sideOfBase;  // per base card: its card on the side, or kNone (removed there)
+    std::vector<std::size_t> baseOfSide;  // per card of the side: its base card, or kNone (new there)
+};
+
+Matching Match(const CardTable& base, const CardTable& side) {
+    Matching matching{std::vector<std::size_t>(base.Size(), kNone), std::vector<std::size_t>(side.Size(), kNone)};
+    std::unordered_map<std::string, std::vector<std::size_t>> baseByName;
+    for (std::size_t i = 0; i < base.Size(); ++i) {
+        baseByName[std::string(base.NameAt(i))].push_back(i);
+    }
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::size_t j = 0; j < side.Size(); ++j) {
+        const std::string name(side.NameAt(j));
+        const auto found = baseByName.find(name);
+        const std::size_t k = seen[name]++;
+        if (found != baseByName.end() && k < found->second.size()) {
+            matching.sideOfBase[found->second[k]] = j;
+            matching.baseOfSide[j] = found->second[k];
+        }
+    }
+    // A card left without its name on both counts may have been renamed: the same text and address tell.
+    std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> unmatchedBase;
+    for (std::size_t i = base.Size(); i-- > 0;) {
+        if (matching.sideOfBase[i] == kNone) {
+            const CardRecord& card = base.At(i);
+            unmatchedBase[{card.content, card.address}].push_back(i);
+        }
+    }
+    if (unmatchedBase.empty()) {
+        return matching;
+    }
+    for (std::size_t j = 0; j < side.Size(); ++j) {
+        if (matching.baseOfSide[j] != kNone) {
+            continue;
+        }
+        const CardRecord& card = side.At(j);
+        const auto found = unmatchedBase.find({card.content, card.address});
+        if (found != unmatchedBase.end() && !found->second.empty()) {
+            const std::size_t i = found->second.back();
+            found->second.pop_back();
+            matching.sideOfBase[i] = j;
+            matching.baseOfSide[j] = i;
+        }
+    }
+    return matching;
+}
+
+std::optional<CardRecord> Version(const CardTable& side, std::size_t index) {
+    return index == kNone ? std::nullopt : std::optional<CardRecord>(side.At(index));
+}
+
+bool SameText(const CardRecord& a, const CardRecord& b) { return a.content == b.content && a.address == b.address; }
+
+// Builds the merged cards: each item (a base card, or a card new on one side) becomes none, one or two cards.
+class Merger {
+public:
+    Merger(const CardTable& base, const CardTable& ours, const CardTable& theirs)
+        : m_base(base), m_ours(ours), m_theirs(theirs), m_oursMatch(Match(base, ours)),
+          m_theirsMatch(Match(base, theirs)), m_items(base.Size() + ours.Size() + theirs.Size()) {
+        for (const CardTable* table : {&base, &ours, &theirs}) {
+            for (std::size_t i = 0; i < table->Size(); ++i) {
+                m_taken.insert(std::string(table->NameAt(i)));
+            }
+        }
+    }
+
+    ConcurrentMerge Run() {
+        for (std::size_t i = 0; i < m_base.Size(); ++i) {
+            MergeBaseCard(i);
+        }
+        MergeNewCards();
+        ConcurrentMerge merged;
+        merged.bothChanged = std::move(m_bothChanged);
+        for (const std::size_t item : Order()) {
+            for (CardRecord& card : m_items[item]) {
+                merged.cards.Append(std::move(card));
+            }
+        }
+        return merged;
+    }
+
+private:
+    std::size_t OursItem(std::size_t j) const {
+        return m_oursMatch.baseOfSide[j] != kNone ? m_oursMatch.baseOfSide[j] : m_base.Size() + j;
+    }
+    std::size_t TheirsItem(std::size_t j) const {
+        return m_theirsMatch.baseOfSide[j] != kNone ? m_theirsMatch.baseOfSide[j]
+                                                    : m_base.Size() + m_ours.Size() + j;
+    }
+
+    void BothChanged(std::vector<CardRecord>& item, CardRecord ours, CardRecord theirs) {
+        m_bothChanged.push_back(ours.name);
+        theirs.name = NameBeside(theirs.name);
+        item = {std::move(ours), std::move(theirs)};
+    }
+
+    void MergeBaseCard(std::size_t i) {
+        const CardRecord base = m_base.At(i);
+        std::optional<CardRecord> ours = Version(m_ours, m_oursMatch.sideOfBase[i]);
+        std::optional<CardRecord> theirs = Version(m_theirs, m_theirsMatch.sideOfBase[i]);
+        std::vector<CardRecord>& item = m_items[i];
+        if (ours && *ours == base) {
+            if (theirs) {
+                item.push_back(std::move(*theirs));
+            }
+        } else if (!theirs || *theirs == base) {
+            // Ours changed or removed it, or they removed what we changed: our side stands.
+            if (ours) {
+                item.push_back(std::move(*ours));
+            }
+        } else if (!ours) {
+            item.push_back(std::move(*theirs));  // we removed what they changed: their change stays
+        } else {
+            const std::string& name = ours->name != base.name ? ours->name : theirs->name;
+            if (SameText(*ours, *theirs) || SameText(*theirs, base)) {
+                item.push_back({name, std::move(ours->content), std::move(ours->address)});
+            } else if (SameText(*ours, base)) {
+                item.push_back({name, std::move(theirs->content), std::move(theirs->address)});
+            } else {
+                ours->name = name;
+                BothChanged(item, std::move(*ours), std::move(*theirs));
+            }
+        }
+    }
+
+    void MergeNewCards() {
+        // A card both sides added under one name is one card when it says the same, two otherwise.
+        std::unordered_map<std::string, std::vector<std::size_t>> theirsNew;
+        for (std::size_t j = 0; j < m_theirs.Size(); ++j) {
+            if (m_theirsMatch.baseOfSide[j] == kNone) {
+                theirsNew[std::string(m_theirs.NameAt(j))].push_back(j);
+                m_items[TheirsItem(j)].push_back(m_theirs.At(j));
+            }
+        }
+        for (std::size_t j = 0; j < m_ours.Size(); ++j) {
+            if (m_oursMatch.baseOfSide[j] != kNone) {
+                continue;
+            }
+            CardRecord ours = m_ours.At(j);
+            const auto found = theirsNew.find(ours.name);
+            if (found == theirsNew.end() || found->second.empty()) {
+                m_items[OursItem(j)].push_back(std::move(ours));
+                continue;
+            }
+            std::vector<CardRecord>& theirsItem = m_items[TheirsItem(found->second.front())];
+            found->second.erase(found->second.begin());
+            if (!SameText(ours, theirsItem.front())) {
+                CardRecord theirs = std::move(theirsItem.front());
+                theirsItem.clear();
+                BothChanged(m_items[OursItem(j)], std::move(ours), std::move(theirs));
+            }
+        }
+    }
+
+    // Our order when we reordered the cards, theirs otherwise; the other side's items that order lacks follow
+    // the item they followed on their side.
+    std::vector<std::size_t> Order() const {
+        std::vector<std::size_t> oursOrder;
+        std::vector<std::size_t> theirsOrder;
+        for (std::size_t j = 0; j < m_ours.Size(); ++j) {
+            oursOrder.push_back(OursItem(j));
+        }
+        for (std::size_t j = 0; j < m_theirs.Size(); ++j) {
+            theirsOrder.push_back(TheirsItem(j));
+        }
+        const bool oursReordered = Reordered(oursOrder);
+        const std::vector<std::size_t>& skeleton = oursReordered ? oursOrder : theirsOrder;
+        const std::vector<std::size_t>& other = oursReordered ? theirsOrder : oursOrder;
+        std::vector<bool> placed(m_items.size(), false);
+        for (const std::size_t item : skeleton) {
+            placed[item] = true;
+        }
+        // Followers of an item (kNone: of the start), in the other side's order; what the other side has after
+        // its last item the order has too goes to the end, as new cards at the end of a category do.
+        std::unordered_map<std::size_t, std::vector<std::size_t>> followers;
+        std::vector<std::size_t> atTheEnd;
+        std::size_t lastShared = 0;
+        for (std::size_t k = 0; k < other.size(); ++k) {
+            if (placed[other[k]]) {
+                lastShared = k + 1;
+            }
+        }
+        std::size_t anchor = kNone;
+        for (std::size_t k = 0; k < other.size(); ++k) {
+            if (!placed[other[k]]) {
+                (k >= lastShared ? atTheEnd : followers[anchor]).push_back(other[k]);
+            }
+            anchor = other[k];
+        }
+        std::vector<std::size_t> order;
+        const auto emit = [&](auto&& self, std::size_t item) -> void {
+            order.push_back(item);
+            if (const auto found = followers.find(item); found != followers.end()) {
+                for (const std::size_t follower : found->second) {
+                    self(self, follower);
+                }
+            }
+        };
+        if (const auto found = followers.find(kNone); found != followers.end()) {
+            for (const std::size_t follower : found->second) {
+                emit(emit, follower);
+            }
+        }
+        for (const std::size_t item : skeleton) {
+            emit(emit, item);
+        }
+        order.insert(order.end(), atTheEnd.begin(), atTheEnd.end());
+        return order;
+    }
+
+    // The base cards of a side out of their base order.
+    bool Reordered(const std::vector<std::size_t>& items) const {
+        std::size_t last = 0;
+        bool any = false;
+        for (const std::size_t item : items) {
+            if (item < m_base.Size()) {
+                if (any && item < last) {
+                    return true;
+                }
+                last = item;
+                any = true;
+            }
+        }
+        return false;
+    }
+
+    std::string NameBeside(const std::string& name) {
+        const std::string label = ToStoredText("（另一处的修改）");
+        std::string candidate = name + label;
+        for (int n = 2; m_taken.contains(candidate); ++n) {
+            candidate = name + ToStoredText("（另一处的修改 " + std::to_string(n) + "）");
+        }
+        m_taken.insert(candidate);
+        return candidate;
+    }
+
+    const CardTable& m_base;
+    const CardTable& m_ours;
+    const CardTable& m_theirs;
+    const Matching m_oursMatch;
+    const Matching m_theirsMatch;
+    std::vector<std::vector<CardRecord>> m_items;
+    std::set<std::string> m_taken;
+    std::vector<std::string> m_bothChanged;
+};
+
+}  // namespace
+
+ConcurrentMerge MergeConcurrentChanges(const CardTable& base, const CardTable& ours, const CardTable& theirs) {
+    return Merger(base, ours, theirs).Run();
+}
+
+}  // namespace quillet

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "card_table.h"
+
+namespace quillet {
+
+// What two writers made of one category, put together card by card.
+struct ConcurrentMerge {
+    CardTable cards;
+    // Cards both sides changed differently: each keeps our text under its name, and the other side's text went
+    // into a card beside it. Names as stored.
+    std::vector<std::string> bothChanged;
+};
+
+// Merges what we made of `base` (`ours`) with what another writer made of it (`theirs`). A card is the same
+// card on each side when it has the same name (the k-th of that name with the k-th), or, having lost its name,
+// the same text and address (a rename). What one side changed, added, renamed or removed is applied to what the
+// other side left; a card one side removed and the other changed stays, changed. When both changed a card
+// differently, our text stays under our name and theirs goes into a card beside it called
+// "名称（另一处的修改）": nothing either side wrote is dropped. The order is the side's that reordered (ours if
+// both did), with the other side's new cards after the card they followed there.
+ConcurrentMerge MergeConcurrentChanges(const CardTable& base, const CardTable& ours, const CardTable& theirs);
+
+}  // namespace quillet
