@@ -12,8 +12,13 @@
 namespace quillet {
 namespace {
 
-constexpr std::string_view kTemporaryPrefix = ".quillet-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
+// Names file-sync tools skip (Dropbox ".~*", Nextcloud "*.part"; Syncthing is told), so that a half-written file
+// is never copied to another computer.
+constexpr std::string_view kTemporaryPrefix = ".~quillet-";
+constexpr std::string_view kTemporarySuffix = ".part";
+// What earlier versions named them; left behind by a crash, they are removed as ours are.
+constexpr std::string_view kOldTemporaryPrefix = ".quillet-";
+constexpr std::string_view kOldTemporarySuffix = ".tmp";
 
 // Moves the finished file into place without ever replacing a file that appeared meanwhile.
 bool PlaceNew(const std::filesystem::path& temporary, const std::filesystem::path& target) {
@@ -54,7 +59,8 @@ unsigned NewFileMode() {
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::IsTemporaryName(std::string_view fileName) {
-    return fileName.starts_with(kTemporaryPrefix) && fileName.ends_with(kTemporarySuffix);
+    return (fileName.starts_with(kTemporaryPrefix) && fileName.ends_with(kTemporarySuffix)) ||
+           (fileName.starts_with(kOldTemporaryPrefix) && fileName.ends_with(kOldTemporarySuffix));
 }
 
 StoreError AtomicFileWriter::Open() {

@@ -9,8 +9,10 @@
 
 namespace quillet {
 
-// Kept inside the data folder; no library's file pattern matches it.
-inline constexpr std::string_view kDataLockName = "Quillet.lock";
+// Kept inside the data folder; no library's file pattern matches it. Its text changes with every write, so it is
+// named as file-sync tools' own lock files are, which Nextcloud and Dropbox never copy (Syncthing is told in its
+// ignore list): a lock brought over from another computer would count as replaced and stop every write here.
+inline constexpr std::string_view kDataLockName = ".~lock.Quillet#";
 
 // The one-writer lock of a data folder: an advisory lock on a file inside the folder itself, so every process
 // that writes the same folder sees it, whatever its session, user or environment. The holder writes who it is

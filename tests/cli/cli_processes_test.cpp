@@ -187,7 +187,7 @@ std::map<std::string, std::string> CategoryFilesIn(const std::filesystem::path& 
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(home / "Qu_data")) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("Qu", 0) == 0 && name != "Quillet.lock") {
+        if (name.rfind("Qu", 0) == 0 && name != ".~lock.Quillet#") {
             files[name] = test::ReadBytes(entry.path());
         }
     }

@@ -344,7 +344,7 @@ TEST_F(CliTest, invalidUtf8_isRefusedNotStoredAsReplacement) {
         EXPECT_NE(refused.err.find("UTF-8"), std::string::npos);
     }
     EXPECT_EQ(ReadBytes(Data("Qulan.001")), before);
-    EXPECT_EQ(FileNamesOf(home / "Qu_data"), (std::vector<std::string>{"Quillet.lock", "Qulan.001"}));
+    EXPECT_EQ(FileNamesOf(home / "Qu_data"), (std::vector<std::string>{".~lock.Quillet#", "Qulan.001"}));
 }
 
 TEST_F(CliTest, unlistableFolderAndSetAsideFiles_makeCheckFail) {
@@ -472,7 +472,7 @@ TEST_F(CliTest, exportsStayOutOfTheDataFolder_andOnlyFilesAreReplaced) {
     std::filesystem::create_symlink(home / "Qu_data", home / "linked");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"backup", Data("Qulan.001").string()},
-          std::vector<std::string>{"backup", Data("Quillet.lock").string()},
+          std::vector<std::string>{"backup", Data(".~lock.Quillet#").string()},
           std::vector<std::string>{"backup", (home / "linked" / "Qulan.001").string()},
           std::vector<std::string>{"favorites", "export", Data("x.html").string()},
           std::vector<std::string>{"favorites", "export", (home / "linked" / "folder").string()}}) {
@@ -497,13 +497,16 @@ TEST_F(CliTest, exportsStayOutOfTheDataFolder_andOnlyFilesAreReplaced) {
     EXPECT_TRUE(std::filesystem::exists(elsewhere / "precious"));
     std::filesystem::remove(Data("Quillet.trash"));
 
-    // Temporary files of writers that died, beside the categories and in the bin, go at the next write.
+    // Temporary files of writers that died (named as this version and earlier ones name them), beside the
+    // categories and in the bin, go at the next write.
     std::filesystem::create_directory(Data("Quillet.trash"));
     WriteBytes(Data(".quillet-AbCdEf.tmp"), "half");
-    WriteBytes(Data("Quillet.trash") / ".quillet-GhIjKl.tmp", "half");
+    WriteBytes(Data(".~quillet-AbCdEf.part"), "half");
+    WriteBytes(Data("Quillet.trash") / ".~quillet-GhIjKl.part", "half");
     Run({"add", "0", "类", "卡"}, "x");
     EXPECT_FALSE(std::filesystem::exists(Data(".quillet-AbCdEf.tmp")));
-    EXPECT_FALSE(std::filesystem::exists(Data("Quillet.trash") / ".quillet-GhIjKl.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Data(".~quillet-AbCdEf.part")));
+    EXPECT_FALSE(std::filesystem::exists(Data("Quillet.trash") / ".~quillet-GhIjKl.part"));
 }
 
 }  // namespace

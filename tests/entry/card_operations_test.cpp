@@ -129,7 +129,7 @@ TEST_F(CardOperationsTest, deleteCategory_asksAndRemovesExactlyItsFile) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"confirm:即将删除本类型和其中的所有卡片资料，继续吗？",
                                                  "confirm:即将删除本类型和其中的所有卡片资料，继续吗？"}));
     EXPECT_EQ(test::FileNames(store.CategoryFolder()),
-              (std::vector<std::string>{"Quillet.lock", "Quillet.trash", "Qulan.002", "Quuse.001"}));
+              (std::vector<std::string>{".~lock.Quillet#", "Quillet.trash", "Qulan.002", "Quuse.001"}));
     EXPECT_EQ(pane.categories, std::vector<std::string>{kBeta});
     EXPECT_EQ(pane.categoryNode, kBeta) << "the first remaining category is opened";
 
@@ -158,14 +158,14 @@ TEST_F(CardOperationsTest, deleteAllCategories_refusesWithNothingRemembered_andN
 
     ops.DeleteAllCategories();
     EXPECT_EQ(test::FileNames(store.CategoryFolder()),
-              (std::vector<std::string>{"Quillet.lock", "Quillet.trash", "Quuse.001"}));
+              (std::vector<std::string>{".~lock.Quillet#", "Quillet.trash", "Quuse.001"}));
     EXPECT_TRUE(pane.categories.empty());
     EXPECT_FALSE(pane.categoryNode);
     EXPECT_EQ(store.Remembered(0).categoryPath, "");
 
     ops.SaveCard();
     EXPECT_EQ(test::FileNames(store.CategoryFolder()),
-              (std::vector<std::string>{"Quillet.lock", "Quillet.trash", "Quuse.001"}))
+              (std::vector<std::string>{".~lock.Quillet#", "Quillet.trash", "Quuse.001"}))
         << "saving afterwards never brings a deleted category back";
 }
 

@@ -38,7 +38,7 @@ struct NoStatusArea final : StatusArea {
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && entry.path().filename() != "Quillet.lock") {
+        if (entry.is_regular_file() && entry.path().filename() != ".~lock.Quillet#") {
             files[std::filesystem::relative(entry.path(), folder).string()] = test::ReadBytes(entry.path());
         }
     }
