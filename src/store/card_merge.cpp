@@ -71,8 +71,12 @@ bool SameText(const CardRecord& a, const CardRecord& b) { return a.content == b.
 class Merger {
 public:
     Merger(const CardTable& base, const CardTable& ours, const CardTable& theirs)
-        : m_base(base), m_ours(ours), m_theirs(theirs), m_oursMatch(Match(base, ours)),
-          m_theirsMatch(Match(base, theirs)), m_items(base.Size() + ours.Size() + theirs.Size()) {
+        : m_base(base),
+          m_ours(ours),
+          m_theirs(theirs),
+          m_oursMatch(Match(base, ours)),
+          m_theirsMatch(Match(base, theirs)),
+          m_items(base.Size() + ours.Size() + theirs.Size()) {
         for (const CardTable* table : {&base, &ours, &theirs}) {
             for (std::size_t i = 0; i < table->Size(); ++i) {
                 m_taken.insert(std::string(table->NameAt(i)));
@@ -100,8 +104,7 @@ private:
         return m_oursMatch.baseOfSide[j] != kNone ? m_oursMatch.baseOfSide[j] : m_base.Size() + j;
     }
     std::size_t TheirsItem(std::size_t j) const {
-        return m_theirsMatch.baseOfSide[j] != kNone ? m_theirsMatch.baseOfSide[j]
-                                                    : m_base.Size() + m_ours.Size() + j;
+        return m_theirsMatch.baseOfSide[j] != kNone ? m_theirsMatch.baseOfSide[j] : m_base.Size() + m_ours.Size() + j;
     }
 
     void BothChanged(std::vector<CardRecord>& item, CardRecord ours, CardRecord theirs) {

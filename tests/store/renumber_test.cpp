@@ -49,8 +49,10 @@ struct RenumberWorld {
 
     const std::vector<std::string> oldLayout{"Qulan.002=B", "Qulan.005=C", "Qulan.009=A"};
     const std::vector<std::string> newLayout{"Qulan.001=A", "Qulan.002=B", "Qulan.003=C"};
-    const std::vector<std::string> cleanNewFolder{".~lock.Quillet#", "Qulan.001", "Qulan.002", "Qulan.003", "Quuse.001"};
-    const std::vector<std::string> cleanOldFolder{".~lock.Quillet#", "Qulan.002", "Qulan.005", "Qulan.009", "Quuse.001"};
+    const std::vector<std::string> cleanNewFolder{".~lock.Quillet#", "Qulan.001", "Qulan.002", "Qulan.003",
+                                                  "Quuse.001"};
+    const std::vector<std::string> cleanOldFolder{".~lock.Quillet#", "Qulan.002", "Qulan.005", "Qulan.009",
+                                                  "Quuse.001"};
 
     TestFolder home;
     CardStore store;
