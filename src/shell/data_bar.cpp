@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <cerrno>
@@ -23,6 +24,8 @@
 namespace quillet {
 
 namespace {
+
+constexpr int kModalRetryMs = 500;
 
 std::string BothChangedNotice(const std::vector<std::string>& bothChanged) {
     constexpr std::size_t kListed = 20;
@@ -87,10 +90,21 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     });
     // What others changed is read again at once while entry mode is on screen, otherwise when it comes back:
     // the editor must never hold a card as it was before.
-    connect(m_signals, &StoreSignals::changed, this, [this] {
+    const auto catchUp = [this] {
         m_stale = true;
         if (isVisible() || m_editor.isVisible()) {
             CatchUp();
+        }
+    };
+    connect(m_signals, &StoreSignals::categoriesChanged, this, catchUp);
+    connect(m_signals, &StoreSignals::openCategoryChanged, this, catchUp);
+    connect(m_signals, &StoreSignals::selectionChanged, this, catchUp);
+    connect(m_signals, &StoreSignals::openCategoryMerged, this, catchUp);
+    connect(m_signals, &StoreSignals::changedOnDisk, this, &DataBar::TakeInChangesOnDisk);
+    // A card whose unsaved text kept others' changes waiting shows them once it is saved or given up.
+    connect(m_editor.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!modified && m_othersChangesWaiting) {
+            QTimer::singleShot(0, this, [this] { TakeInChangesOnDisk(m_store.Library()); });
         }
     });
     // Said once, by the window the user edits in, whichever window's save it was.
@@ -316,6 +330,27 @@ void DataBar::reject() {
 void DataBar::showEvent(QShowEvent* event) {
     DynamicBarDialog::showEvent(event);
     CatchUp();
+}
+
+void DataBar::TakeInChangesOnDisk(int library) {
+    if (library != m_store.Library()) {
+        return;  // another library is read again when its tab is chosen
+    }
+    m_othersChangesWaiting = false;
+    if (m_editor.Modified() && m_editorHoldsCard) {
+        // The card being typed into stays as it is; its save merges with what others wrote.
+        m_othersChangesWaiting = true;
+        return;
+    }
+    if (QApplication::activeModalWidget()) {
+        // Never under a question or a dialog that an operation of this window waits for.
+        QTimer::singleShot(kModalRetryMs, this, [this, library] { TakeInChangesOnDisk(library); });
+        return;
+    }
+    m_stale = true;
+    if (isVisible() || m_editor.isVisible()) {
+        CatchUp();
+    }
 }
 
 void DataBar::CatchUp() {

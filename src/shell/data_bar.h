@@ -102,6 +102,8 @@ private:
     void Load();
     // Reads everything again when others changed it since: the store's library, its categories, the card.
     void CatchUp();
+    // Others' writes to the library's category files: shown at once, unless a card is being typed into.
+    void TakeInChangesOnDisk(int library);
     void ShowSummary();
     void ShowCard(std::size_t index);
     // Anything but a card of the open table: the editor is read-only until a card is shown again.
@@ -142,6 +144,7 @@ private:
     std::size_t m_shownCard = kNoCard;
     // Others changed the store while the bar was not seen.
     bool m_stale = false;
+    bool m_othersChangesWaiting = false;  // others wrote while a card had unsaved text
 };
 
 }  // namespace quillet

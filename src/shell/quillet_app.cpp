@@ -7,6 +7,7 @@
 
 #include "res/resource_ids.h"
 #include "shell/about_dialog.h"
+#include "shell/data_folder_watcher.h"
 #include "shell/splash_window.h"
 #include "shell/start_options_dialog.h"
 #include "store/atomic_file.h"
@@ -63,6 +64,8 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
         m_store.EnsureDataFolder();
     }
     FinishInterruptedWork();
+    // Others (the tool, scripts, a file-sync tool) write the folder too; the windows show what they did.
+    m_watcher = std::make_unique<DataFolderWatcher>(m_store);
     const bool withPictures = !IsQuietStart(arguments);
     // Entry mode always starts on a real library: the search results are a tab of reading mode only, which
     // gets them back when the program starts in it.

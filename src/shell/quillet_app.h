@@ -13,6 +13,8 @@
 
 namespace quillet {
 
+class DataFolderWatcher;
+
 // The program: one running instance, the settings of the last run, the shared card store and the entry-mode
 // window. Start-up and end follow one fixed order.
 class CQuilletApp final {
@@ -53,6 +55,7 @@ private:
     Prompter& m_prompter;
     QSettings& m_profile;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<DataFolderWatcher> m_watcher;
 };
 
 }  // namespace quillet

@@ -8,6 +8,7 @@ StoreSignals::StoreSignals(CardStore& store, QObject* parent) : QObject(parent) 
     connect(this, &StoreSignals::openCategoryChanged, this, &StoreSignals::changed);
     connect(this, &StoreSignals::selectionChanged, this, &StoreSignals::changed);
     connect(this, &StoreSignals::openCategoryMerged, this, &StoreSignals::changed);
+    connect(this, &StoreSignals::changedOnDisk, this, &StoreSignals::changed);
 }
 
 void StoreSignals::OpenCategoryMerged(const std::vector<std::string>& bothChanged) {

@@ -20,6 +20,7 @@ public:
     void OpenCategoryChanged() override { emit openCategoryChanged(); }
     void SelectionChanged() override { emit selectionChanged(); }
     void OpenCategoryMerged(const std::vector<std::string>& bothChanged) override;
+    void ChangedOnDisk(int library) override { emit changedOnDisk(library); }
 
 signals:
     void categoriesChanged(int library);
@@ -27,7 +28,9 @@ signals:
     void selectionChanged();
     // After the operation whose write merged, never inside it: the windows it works on are still its own.
     void openCategoryMerged(const std::vector<std::string>& bothChanged);
-    // Any of the three: for a window that just reads everything again.
+    // Others' writes, seen by the data folder's watcher.
+    void changedOnDisk(int library);
+    // Any of these: for a window that just reads everything again.
     void changed();
 };
 

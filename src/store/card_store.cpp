@@ -102,9 +102,70 @@ StoreError CardStore::EnsureLock() {
 }
 
 void CardStore::EndWrite() {
-    if (--m_writeDepth == 0 && m_lockedForWrite) {
+    if (--m_writeDepth > 0) {
+        return;
+    }
+    if (m_tracking) {
+        m_knownFiles = StampCategoryFiles();  // what we wrote is no news
+    }
+    if (m_lockedForWrite) {
         m_lock.Release();
         m_lockedForWrite = false;
+    }
+}
+
+CardStore::FolderStamps CardStore::StampCategoryFiles() const {
+    FolderStamps stamps;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(CategoryFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        for (int library = 0; library < kLibraryCount; ++library) {
+            if (IsCategoryFileName(library, name)) {
+                stamps.emplace(name, StampOf(it->path()));
+                break;
+            }
+        }
+    }
+    return stamps;
+}
+
+void CardStore::NoteOthersChanges() {
+    FolderStamps now = StampCategoryFiles();
+    const auto noteLibraryOf = [this](const std::string& name) {
+        for (int library = 0; library < kLibraryCount; ++library) {
+            if (IsCategoryFileName(library, name)) {
+                m_changedByOthers.insert(library);
+            }
+        }
+    };
+    for (const auto& [name, stamp] : now) {
+        const auto known = m_knownFiles.find(name);
+        if (known == m_knownFiles.end() || known->second != stamp) {
+            noteLibraryOf(name);
+        }
+    }
+    for (const auto& [name, stamp] : m_knownFiles) {
+        if (!now.contains(name)) {
+            noteLibraryOf(name);
+        }
+    }
+    m_knownFiles = std::move(now);
+}
+
+void CardStore::TrackChangesOnDisk() {
+    m_tracking = true;
+    m_knownFiles = StampCategoryFiles();
+    m_changedByOthers.clear();
+}
+
+void CardStore::TakeInChangesOnDisk() {
+    if (!m_tracking) {
+        return;
+    }
+    NoteOthersChanges();
+    for (const int library : std::exchange(m_changedByOthers, {})) {
+        Tell(nullptr, [library](StoreListener& listener) { listener.ChangedOnDisk(library); });
     }
 }
 
@@ -131,6 +192,9 @@ DataFolderWrite CardStore::BeginWrite() {
         EnsureDataFolder();
         if (StoreError error = EnsureLock()) {
             return DataFolderWrite(nullptr, std::move(error));
+        }
+        if (m_tracking) {
+            NoteOthersChanges();  // what others did before this write is news, however late the watcher is
         }
     }
     ++m_writeDepth;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +95,8 @@ public:
     // middle of the write that told it, so a window takes it in once the operation at hand is over.
     // `bothChanged`: the cards both sides changed (stored names), whose other text went into a card beside.
     virtual void OpenCategoryMerged(const std::vector<std::string>& bothChanged) { static_cast<void>(bothChanged); }
+    // Another program or computer added, changed, renamed or removed category files of the library.
+    virtual void ChangedOnDisk(int library) { static_cast<void>(library); }
 
 private:
     friend class CardStore;
@@ -204,6 +208,12 @@ public:
     const CardTable& SearchResults() const { return m_searchResults; }
     void SetSearchResults(CardTable results) { m_searchResults = std::move(results); }
 
+    // Keeps track of the category files from now on, so that TakeInChangesOnDisk can tell others' changes from
+    // ours. The program does; a command of the tool has no use for it.
+    void TrackChangesOnDisk();
+    // Called when the data folder changed on disk (a watcher saw it): tells the listeners which libraries'
+    // category files others changed since the last look. Our own writes are no change.
+    void TakeInChangesOnDisk();
     // Tells the listeners (but `from`, which made the change) what changed. A listener listens to one store.
     void AddListener(StoreListener& listener);
     void RemoveListener(StoreListener& listener);
@@ -220,6 +230,10 @@ private:
     friend class DataFolderWrite;
     void EndWrite();
     static OpenCategory::Stamp StampOf(const std::filesystem::path& file);
+    using FolderStamps = std::map<std::string, OpenCategory::Stamp, std::less<>>;
+    FolderStamps StampCategoryFiles() const;
+    // Compares the category files with what we knew of them, notes the libraries that differ and knows them so.
+    void NoteOthersChanges();
 
     std::filesystem::path m_programFolder;
     int m_library = 1;
@@ -236,6 +250,9 @@ private:
     DataFolderLock::Hold m_lockHold = DataFolderLock::Hold::Brief;
     int m_writeDepth = 0;
     bool m_lockedForWrite = false;  // taken by the outermost write, given back when it ends
+    bool m_tracking = false;
+    FolderStamps m_knownFiles;        // the category files as our last look or our last write left them
+    std::set<int> m_changedByOthers;  // libraries others changed, not yet told
 };
 
 }  // namespace quillet

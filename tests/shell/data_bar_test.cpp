@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "res/resource_ids.h"
+#include "shell/data_folder_watcher.h"
 #include "shell/main_frame.h"
 #include "store/codec.h"
 #include "support/scripted_prompter.h"
@@ -270,6 +271,37 @@ private slots:
         QVERIFY(world.prompter.notices[0].ends_with("\n  a"));
         QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("a"));
         QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("mine"));
+    }
+
+    // The tool adds and changes cards while the program runs: the watcher brings them into the tree within a
+    // second, the selected card stays selected and shows its new text; a card with unsaved text keeps it.
+    void othersWrites_showWithinASecond_butNeverOverUnsavedText() {
+        World world;
+        world.Seed("Qulan.001", "c", {{"a", "text a", ""}, {"b", "text b", ""}});
+        world.Open(0, "c");
+        const DataFolderWatcher watcher(world.store);
+        world.Click(world.Card(1));
+        CardStore tool(world.home.Path());
+        bool nameTaken = false;
+        QVERIFY(!tool.AppendCard(world.store.CategoryFolder() / "Qulan.001", {"n", "new", ""}, nameTaken));
+        QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), 3, 1500);
+        QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("b"));
+
+        world.Seed("Qulan.009", "c", {{"a", "text a", ""}, {"b", "b changed", ""}, {"n", "new", ""}});
+        std::filesystem::rename(world.store.CategoryFolder() / "Qulan.009", world.store.CategoryFolder() / "Qulan.001");
+        QTRY_COMPARE_WITH_TIMEOUT(world.frame->View().toPlainText(), QStringLiteral("b changed"), 1500);
+
+        QTest::keyClicks(&world.frame->View(), QStringLiteral("!"));
+        QVERIFY(!tool.AppendCard(world.store.CategoryFolder() / "Qulan.001", {"m", "more", ""}, nameTaken));
+        QTest::qWait(1300);
+        QCOMPARE(world.CardCount(), 3);
+        QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("!b changed"));
+        world.frame->Command(CommandId::SaveCard)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), 4, 1500);
+        QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"),
+                 test::CategoryBytes(
+                     "c", {{"a", "text a", ""}, {"b", "!b changed", ""}, {"n", "new", ""}, {"m", "more", ""}}));
+        QVERIFY(world.prompter.notices.empty());
     }
 
     void deleteKeyOnTheLastCategory_leavesListAndTreeEmpty() {

@@ -208,6 +208,36 @@ TEST_F(CardStoreTest, aWriteHoldsTheLockWhileItLasts_andAnExplicitHoldOutlastsIt
     EXPECT_EQ(othersTry().kind, StoreErrorKind::Locked);
 }
 
+TEST_F(CardStoreTest, changesOnDisk_areToldPerLibrary_andOurOwnWritesAreNoNews) {
+    struct Told : StoreListener {
+        std::vector<int> libraries;
+        void ChangedOnDisk(int library) override { libraries.push_back(library); }
+    } told;
+    store.AddListener(told);
+    Category("Qulan.001", "a", {});
+    store.TrackChangesOnDisk();
+    CardStore other(home.Path());
+
+    ASSERT_FALSE(store.CreateCategory(0, "ours"));
+    store.TakeInChangesOnDisk();
+    EXPECT_EQ(told.libraries, std::vector<int>{}) << "our own write";
+
+    ASSERT_FALSE(other.CreateCategory(1, "theirs"));
+    std::filesystem::remove(store.CategoryFolder() / "Qulan.001");
+    WriteBytes(store.CategoryFolder() / "notes.txt", "not a category");
+    store.TakeInChangesOnDisk();
+    EXPECT_EQ(told.libraries, (std::vector<int>{0, 1}));
+
+    // Their change just before a write of ours is still theirs, though the look comes after our write.
+    told.libraries.clear();
+    ASSERT_FALSE(other.CreateCategory(3, "site"));
+    ASSERT_FALSE(store.CreateCategory(2, "mine"));
+    store.TakeInChangesOnDisk();
+    EXPECT_EQ(told.libraries, std::vector<int>{3});
+    store.TakeInChangesOnDisk();
+    EXPECT_EQ(told.libraries, std::vector<int>{3}) << "told once";
+}
+
 TEST_F(CardStoreTest, removedLockFile_countsAsLost) {
     const auto file = Category("Qulan.001", "c", {});
     ASSERT_FALSE(store.AcquireDataLock("test"));

@@ -1,0 +1,85 @@
+#include "shell/data_folder_watcher.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
+namespace quillet {
+namespace {
+
+constexpr int kQuietMs = 150;
+constexpr int kDeadlineMs = 1000;
+constexpr int kRetryMs = 2000;
+
+}  // namespace
+
+DataFolderWatcher::DataFolderWatcher(CardStore& store, QObject* parent) : QObject(parent), m_store(store) {
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kQuietMs);
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(kDeadlineMs);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_quiet, &QTimer::timeout, this, &DataFolderWatcher::TakeIn);
+    connect(&m_deadline, &QTimer::timeout, this, &DataFolderWatcher::TakeIn);
+    connect(&m_retry, &QTimer::timeout, this, &DataFolderWatcher::Watch);
+    m_store.TrackChangesOnDisk();
+    Watch();
+}
+
+DataFolderWatcher::~DataFolderWatcher() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+void DataFolderWatcher::Watch() {
+    if (m_fd < 0) {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0) {
+            return;  // no watching on this system: changes show when a category is chosen again
+        }
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &DataFolderWatcher::OnEvents);
+    }
+    // Files written in place (a card appended), replaced by a rename (every other write and the sync tools),
+    // made and removed. A folder that is not there yet (a new installation) is looked for again.
+    constexpr std::uint32_t kEvents =
+        IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (::inotify_add_watch(m_fd, m_store.CategoryFolder().c_str(), kEvents | IN_ONLYDIR) < 0) {
+        m_retry.start();
+        return;
+    }
+    if (m_retry.isActive()) {
+        m_retry.stop();
+        m_store.TrackChangesOnDisk();
+        TakeIn();
+    }
+}
+
+void DataFolderWatcher::OnEvents() {
+    alignas(inotify_event) char buffer[16 * 1024];
+    bool folderGone = false;
+    for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            folderGone = folderGone || (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (folderGone) {
+        m_retry.start();
+    }
+    m_quiet.start();
+    if (!m_deadline.isActive()) {
+        m_deadline.start();
+    }
+}
+
+void DataFolderWatcher::TakeIn() {
+    m_quiet.stop();
+    m_deadline.stop();
+    m_store.TakeInChangesOnDisk();
+}
+
+}  // namespace quillet

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <filesystem>
+
+#include "store/card_store.h"
+
+class QSocketNotifier;
+
+namespace quillet {
+
+// Watches the data folder for what other programs and computers write there and has the store tell the windows.
+// A burst of changes (a file-sync tool bringing over hundreds of files) is taken in once: after the folder has
+// been quiet for a moment, and never later than a second after the first change.
+class DataFolderWatcher final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DataFolderWatcher)
+
+public:
+    explicit DataFolderWatcher(CardStore& store, QObject* parent = nullptr);
+    ~DataFolderWatcher() override;
+
+private:
+    void Watch();
+    void OnEvents();
+    void TakeIn();
+
+    CardStore& m_store;
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_quiet;     // restarted by every change
+    QTimer m_deadline;  // started by the first change of a burst
+    QTimer m_retry;     // until the data folder exists
+};
+
+}  // namespace quillet
