@@ -15,6 +15,7 @@
 #include "store/card_store.h"
 #include "store/card_text.h"
 #include "store/codec.h"
+#include "store/conflict_copies.h"
 #include "store/program_folder.h"
 #include "store/recycle_bin.h"
 #include "store/search_results.h"
@@ -371,6 +372,10 @@ private:
         for (const std::filesystem::path& file : SetAsideFiles(folder)) {
             report(file, "排序时移开的类别文件没有放回，它不在任何类别列表中；启动程序可以把它恢复为类别");
         }
+        for (const ConflictCopy& copy : FindConflictCopies(folder)) {
+            report(copy.copy, "同步工具留下的冲突副本，属于 " + copy.original.filename().string() +
+                                  "；quillet-cli merge-conflicts 或程序会把它合并进去");
+        }
         for (const TrashItem& item : RecycleBin(folder).List(RecycleBin::Depth::Checked)) {
             if (item.error) {
                 report(item.file, "回收站中的这一项已经损坏，不能还原：" + item.error.Message());
@@ -380,6 +385,29 @@ private:
             m_err << "资料文件夹正被另一个程序使用，本次检查没有处理中断的工作。\n";
         }
         return status;
+    }
+
+    int MergeConflicts(const CliArguments&) {
+        std::vector<ConflictCopyMerged> merged;
+        const StoreError error = m_store.MergeConflictCopies(merged);
+        EscapedLines lines(m_out);
+        for (const ConflictCopyMerged& copy : merged) {
+            lines.AddEscaped(copy.original.filename().string());
+            lines.AddTab();
+            lines.AddStored(copy.categoryName);
+            lines.AddText("\t新加 " + std::to_string(copy.cardsAdded) + " 张卡片");
+            if (!copy.bothChanged.empty()) {
+                lines.AddText("，" + std::to_string(copy.bothChanged.size()) +
+                              " 张两边都改了：另一处的内容在“（另一处的修改）”卡片中");
+            }
+            lines.EndLine();
+        }
+        lines.Flush();
+        if (error) {
+            m_err << error.Message() << '\n';
+            return kRefused;
+        }
+        return kDone;
     }
 
     int Stats(const CliArguments&) {
@@ -625,6 +653,11 @@ std::span<const Cli::Command> Cli::Commands() {
          .access = [](const Cli& cli,
                       const CliArguments&) { return cli.m_search->save ? Access::Creates : Access::Reads; },
          .run = &Cli::Search},
+        {.name = "merge-conflicts",
+         .usage = "  merge-conflicts                        "
+                  "把同步工具留下的冲突副本逐张卡片合并进各自的类别，副本放进回收站\n",
+         .access = Writing,
+         .run = &Cli::MergeConflicts},
         {.name = "stats",
          .usage = "  stats                                  资料统计：每个资料库的类别和卡片数\n",
          .access = Reading,

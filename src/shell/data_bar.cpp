@@ -41,6 +41,19 @@ std::string BothChangedNotice(const std::vector<std::string>& bothChanged) {
     return text;
 }
 
+std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) {
+    std::string text = "同步工具留下的冲突副本已经合并到各自的类别中，副本放进了回收站：\n";
+    for (const ConflictCopyMerged& copy : merged) {
+        text += "\n  " + ToUtf8(copy.categoryName) + "（" + copy.original.filename().string() + "）：新加 " +
+                std::to_string(copy.cardsAdded) + " 张卡片";
+        if (!copy.bothChanged.empty()) {
+            text += "；" + std::to_string(copy.bothChanged.size()) +
+                    " 张卡片两边都改了，另一处的内容放在旁边的“卡片名称（另一处的修改）”中";
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuilletView& editor, AppSettings& settings,
@@ -101,6 +114,8 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     connect(m_signals, &StoreSignals::selectionChanged, this, catchUp);
     connect(m_signals, &StoreSignals::openCategoryMerged, this, catchUp);
     connect(m_signals, &StoreSignals::changedOnDisk, this, &DataBar::TakeInChangesOnDisk);
+    connect(m_signals, &StoreSignals::conflictCopiesMerged, this,
+            [this](const std::vector<ConflictCopyMerged>& merged) { m_prompter.Notice(ConflictCopiesNotice(merged)); });
     // A card whose unsaved text kept others' changes waiting shows them once it is saved or given up.
     connect(m_editor.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
         if (!modified && m_othersChangesWaiting) {

@@ -25,6 +25,8 @@ DataFolderWatcher::DataFolderWatcher(CardStore& store, QObject* parent) : QObjec
     connect(&m_retry, &QTimer::timeout, this, &DataFolderWatcher::Watch);
     m_store.TrackChangesOnDisk();
     Watch();
+    // Conflict copies a file-sync tool left while the program was not running are merged once it is up.
+    QTimer::singleShot(0, this, &DataFolderWatcher::TakeIn);
 }
 
 DataFolderWatcher::~DataFolderWatcher() {

@@ -64,8 +64,6 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
         m_store.EnsureDataFolder();
     }
     FinishInterruptedWork();
-    // Others (the tool, scripts, a file-sync tool) write the folder too; the windows show what they did.
-    m_watcher = std::make_unique<DataFolderWatcher>(m_store);
     const bool withPictures = !IsQuietStart(arguments);
     // Entry mode always starts on a real library: the search results are a tab of reading mode only, which
     // gets them back when the program starts in it.
@@ -79,6 +77,8 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     QObject::connect(m_frame.get(), &CMainFrame::tipOfTheDayRequested, [this] { ShowTipOfTheDay(); });
     QObject::connect(m_frame.get(), &CMainFrame::aboutRequested, [this] { ShowAbout(); });
     QObject::connect(m_frame.get(), &CMainFrame::startOptionsRequested, [this] { ShowStartOptions(); });
+    // Others (the tool, scripts, a file-sync tool) write the folder too; the windows show what they did.
+    m_watcher = std::make_unique<DataFolderWatcher>(m_store);
     if (withPictures) {
         auto* splash = new SplashWindow(m_frame.get());
         splash->show();
@@ -154,6 +154,7 @@ void CQuilletApp::ExitInstance() {
     SaveSettingsFile(SettingsFile(), m_settings, m_store);
     m_store.CloseCategory();
     m_store.SetSearchResults({});
+    m_watcher.reset();
     m_frame.reset();
 }
 

@@ -11,6 +11,11 @@ StoreSignals::StoreSignals(CardStore& store, QObject* parent) : QObject(parent) 
     connect(this, &StoreSignals::changedOnDisk, this, &StoreSignals::changed);
 }
 
+void StoreSignals::ConflictCopiesMerged(const std::vector<ConflictCopyMerged>& merged) {
+    QMetaObject::invokeMethod(
+        this, [this, merged] { emit conflictCopiesMerged(merged); }, Qt::QueuedConnection);
+}
+
 void StoreSignals::OpenCategoryMerged(const std::vector<std::string>& bothChanged) {
     QMetaObject::invokeMethod(
         this, [this, bothChanged] { emit openCategoryMerged(bothChanged); }, Qt::QueuedConnection);

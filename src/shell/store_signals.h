@@ -21,6 +21,7 @@ public:
     void SelectionChanged() override { emit selectionChanged(); }
     void OpenCategoryMerged(const std::vector<std::string>& bothChanged) override;
     void ChangedOnDisk(int library) override { emit changedOnDisk(library); }
+    void ConflictCopiesMerged(const std::vector<ConflictCopyMerged>& merged) override;
 
 signals:
     void categoriesChanged(int library);
@@ -30,6 +31,8 @@ signals:
     void openCategoryMerged(const std::vector<std::string>& bothChanged);
     // Others' writes, seen by the data folder's watcher.
     void changedOnDisk(int library);
+    // After the event at hand, as a merge of the open category.
+    void conflictCopiesMerged(const std::vector<ConflictCopyMerged>& merged);
     // Any of these: for a window that just reads everything again.
     void changed();
 };

@@ -67,6 +67,16 @@ std::optional<CardRecord> Version(const CardTable& side, std::size_t index) {
 
 bool SameText(const CardRecord& a, const CardRecord& b) { return a.content == b.content && a.address == b.address; }
 
+// The name of the card that keeps the other side's text of `name`: free among `taken`, which then holds it.
+std::string NameBeside(const std::string& name, std::set<std::string>& taken) {
+    std::string candidate = name + ToStoredText("（另一处的修改）");
+    for (int n = 2; taken.contains(candidate); ++n) {
+        candidate = name + ToStoredText("（另一处的修改 " + std::to_string(n) + "）");
+    }
+    taken.insert(candidate);
+    return candidate;
+}
+
 // Builds the merged cards: each item (a base card, or a card new on one side) becomes none, one or two cards.
 class Merger {
 public:
@@ -109,7 +119,7 @@ private:
 
     void BothChanged(std::vector<CardRecord>& item, CardRecord ours, CardRecord theirs) {
         m_bothChanged.push_back(ours.name);
-        theirs.name = NameBeside(theirs.name);
+        theirs.name = NameBeside(theirs.name, m_taken);
         item = {std::move(ours), std::move(theirs)};
     }
 
@@ -243,16 +253,6 @@ private:
         return false;
     }
 
-    std::string NameBeside(const std::string& name) {
-        const std::string label = ToStoredText("（另一处的修改）");
-        std::string candidate = name + label;
-        for (int n = 2; m_taken.contains(candidate); ++n) {
-            candidate = name + ToStoredText("（另一处的修改 " + std::to_string(n) + "）");
-        }
-        m_taken.insert(candidate);
-        return candidate;
-    }
-
     const CardTable& m_base;
     const CardTable& m_ours;
     const CardTable& m_theirs;
@@ -267,6 +267,66 @@ private:
 
 ConcurrentMerge MergeConcurrentChanges(const CardTable& base, const CardTable& ours, const CardTable& theirs) {
     return Merger(base, ours, theirs).Run();
+}
+
+ConcurrentMerge MergeCopyInto(const CardTable& kept, const CardTable& copy, std::size_t* added) {
+    ConcurrentMerge merged;
+    std::vector<std::vector<CardRecord>> after(kept.Size() + 1);  // cards to go after each kept card, or at the end
+    std::set<std::string> taken;
+    std::set<std::pair<std::string, std::pair<std::string, std::string>>> present;
+    std::unordered_map<std::string, std::vector<std::size_t>> keptByName;
+    for (std::size_t i = 0; i < kept.Size(); ++i) {
+        const CardRecord& card = kept.At(i);
+        taken.insert(card.name);
+        present.insert({card.name, {card.content, card.address}});
+        keptByName[card.name].push_back(i);
+    }
+    // A card of the copy that is there already, under its name or beside it, is not added again: merging one
+    // copy twice changes nothing.
+    const auto alreadyThere = [&](const CardRecord& card) {
+        if (present.contains({card.name, {card.content, card.address}})) {
+            return true;
+        }
+        const std::string beside = card.name + ToStoredText("（另一处的修改");
+        for (auto it = present.lower_bound({beside, {}}); it != present.end() && it->first.starts_with(beside); ++it) {
+            if (it->second == std::pair(card.content, card.address)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::unordered_map<std::string, std::size_t> seen;
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < copy.Size(); ++j) {
+        CardRecord card = copy.At(j);
+        const auto found = keptByName.find(card.name);
+        const std::size_t k = seen[card.name]++;
+        if (alreadyThere(card)) {
+            continue;
+        }
+        present.insert({card.name, {card.content, card.address}});
+        if (found != keptByName.end() && k < found->second.size()) {
+            merged.bothChanged.push_back(card.name);
+            card.name = NameBeside(card.name, taken);
+            after[found->second[k]].push_back(std::move(card));
+        } else {
+            taken.insert(card.name);
+            after[kept.Size()].push_back(std::move(card));
+            ++count;
+        }
+    }
+    for (std::size_t i = 0; i <= kept.Size(); ++i) {
+        if (i < kept.Size()) {
+            merged.cards.Append(kept.At(i));
+        }
+        for (CardRecord& card : after[i]) {
+            merged.cards.Append(std::move(card));
+        }
+    }
+    if (added) {
+        *added = count;
+    }
+    return merged;
 }
 
 }  // namespace quillet

@@ -24,4 +24,10 @@ struct ConcurrentMerge {
 // both did), with the other side's new cards after the card they followed there.
 ConcurrentMerge MergeConcurrentChanges(const CardTable& base, const CardTable& ours, const CardTable& theirs);
 
+// Merges a copy of a category whose common past is unknown (a file-sync tool's conflict copy) into the category
+// `kept`: nothing is removed. A card of the copy the category lacks is added at the end (`added` counts them);
+// one whose name the category has with another text goes beside that card, named as above. A card that is
+// there already, under its name or beside it, is not added again.
+ConcurrentMerge MergeCopyInto(const CardTable& kept, const CardTable& copy, std::size_t* added = nullptr);
+
 }  // namespace quillet

@@ -159,9 +159,33 @@ void CardStore::TrackChangesOnDisk() {
     m_changedByOthers.clear();
 }
 
+StoreError CardStore::MergeConflictCopies(std::vector<ConflictCopyMerged>& merged) {
+    merged.clear();
+    if (FindConflictCopies(CategoryFolder()).empty()) {
+        return {};  // no lock taken for nothing
+    }
+    return WriteInDataFolder([&]() -> StoreError {
+        for (const ConflictCopy& copy : FindConflictCopies(CategoryFolder())) {
+            ConflictCopyMerged done;
+            if (StoreError error = MergeConflictCopy(CategoryFolder(), copy, done)) {
+                return error;
+            }
+            m_changedByOthers.insert(copy.library);  // their cards, though our write brought them in
+            merged.push_back(std::move(done));
+        }
+        return StoreError{};
+    });
+}
+
 void CardStore::TakeInChangesOnDisk() {
     if (!m_tracking) {
         return;
+    }
+    std::vector<ConflictCopyMerged> merged;
+    // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change.
+    static_cast<void>(MergeConflictCopies(merged));
+    if (!merged.empty()) {
+        Tell(nullptr, [&merged](StoreListener& listener) { listener.ConflictCopiesMerged(merged); });
     }
     NoteOthersChanges();
     for (const int library : std::exchange(m_changedByOthers, {})) {

@@ -16,6 +16,7 @@
 #include "card_table.h"
 #include "category_append.h"
 #include "category_file.h"
+#include "conflict_copies.h"
 #include "data_folder.h"
 #include "data_folder_lock.h"
 #include "libraries.h"
@@ -97,6 +98,8 @@ public:
     virtual void OpenCategoryMerged(const std::vector<std::string>& bothChanged) { static_cast<void>(bothChanged); }
     // Another program or computer added, changed, renamed or removed category files of the library.
     virtual void ChangedOnDisk(int library) { static_cast<void>(library); }
+    // File-sync tools' conflict copies were merged into their categories and moved into the recycle bin.
+    virtual void ConflictCopiesMerged(const std::vector<ConflictCopyMerged>& merged) { static_cast<void>(merged); }
 
 private:
     friend class CardStore;
@@ -211,9 +214,13 @@ public:
     // Keeps track of the category files from now on, so that TakeInChangesOnDisk can tell others' changes from
     // ours. The program does; a command of the tool has no use for it.
     void TrackChangesOnDisk();
-    // Called when the data folder changed on disk (a watcher saw it): tells the listeners which libraries'
-    // category files others changed since the last look. Our own writes are no change.
+    // Called when the data folder changed on disk (a watcher saw it): merges file-sync tools' conflict copies
+    // into their categories, then tells the listeners which libraries' category files others changed since the
+    // last look. Our own writes are no change.
     void TakeInChangesOnDisk();
+    // Every conflict copy of a category file merged into its category, the copy moved into the recycle bin.
+    // Stops at the first failure, which it returns; `merged` holds what was done.
+    StoreError MergeConflictCopies(std::vector<ConflictCopyMerged>& merged);
     // Tells the listeners (but `from`, which made the change) what changed. A listener listens to one store.
     void AddListener(StoreListener& listener);
     void RemoveListener(StoreListener& listener);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "atomic_file.h"
+#include "conflict_copies.h"
 #include "libraries.h"
 
 namespace quillet {
@@ -63,7 +64,8 @@ std::string PaddedCategoryNumber(int number) {
 
 bool IsCategoryFileName(int library, std::string_view fileName) {
     return IsLibrary(library) && fileName.starts_with(kLibraries[library].filePrefix) &&
-           !fileName.ends_with(kRenumberSuffix) && !AtomicFileWriter::IsTemporaryName(fileName);
+           !fileName.ends_with(kRenumberSuffix) && !AtomicFileWriter::IsTemporaryName(fileName) &&
+           !ConflictCopyOriginal(fileName);
 }
 
 namespace {

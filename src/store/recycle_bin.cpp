@@ -16,6 +16,7 @@
 #include "atomic_file.h"
 #include "category_file.h"
 #include "codec.h"
+#include "conflict_copies.h"
 #include "data_folder.h"
 #include "libraries.h"
 
@@ -60,7 +61,7 @@ bool ParseName(const std::string& fileName, TrashItem& item) {
         }
         item.position = position;
     } else if (rest.starts_with(std::string(kCategoryKind) + ".") &&
-               IsCategoryFileName(item.library, rest.substr(kCategoryKind.size() + 1))) {
+               IsCategoryFileOrItsCopy(item.library, rest.substr(kCategoryKind.size() + 1))) {
         item.kind = TrashItem::Kind::Category;
         item.originalFile = rest.substr(kCategoryKind.size() + 1);
     } else {

@@ -298,6 +298,29 @@ TEST_F(CliTest, options_standAnywhere_andAfterDoubleDashEveryArgumentIsAName) {
     EXPECT_NE(missingValue.err.find("--address"), std::string::npos);
 }
 
+TEST_F(CliTest, conflictCopies_areReportedByCheck_andMergedCardByCard) {
+    Run({"new-category", "0", "类"});
+    Run({"add", "0", "类", "a"}, "mine");
+    WriteBytes(Data("Qulan.sync-conflict-20261213-101010-ABCDEFG.001"),
+               CategoryBytes("\xC0\xE0", {{"a", "theirs", ""}, {"n", "new", ""}}));
+    EXPECT_EQ(Run({"categories", "0"}).out, "Qulan.001\t1\t类\n") << "a copy is never a category";
+    const Result check = Run({"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("Qulan.sync-conflict-20261213-101010-ABCDEFG.001\t同步工具留下的冲突副本，属于 Qulan.001"),
+              std::string::npos)
+        << check.out;
+
+    const Result merged = Run({"merge-conflicts"});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out.substr(0, merged.out.find("，")), "Qulan.001\t类\t新加 1 张卡片");
+    EXPECT_EQ(
+        ReadBytes(Data("Qulan.001")),
+        CategoryBytes("\xC0\xE0",
+                      {{"a", "mine", ""}, {"a" + ToStoredText("（另一处的修改）"), "theirs", ""}, {"n", "new", ""}}));
+    EXPECT_EQ(Run({"check"}).status, 0);
+    EXPECT_NE(Run({"trash", "list"}).out.find("（整个类别，2 张卡片）"), std::string::npos) << "the copy is in the bin";
+}
+
 TEST_F(CliTest, controlCharactersInStoredNames_areShownEscaped) {
     std::filesystem::create_directory(home / "Qu_data");
     WriteBytes(Data("Qulan.001"), CategoryBytes("a\nb\x1b[31m", {{"t\tab\\", "\x1b]0;x\x07 text\r\nline", ""}}));

@@ -304,6 +304,23 @@ private slots:
         QVERIFY(world.prompter.notices.empty());
     }
 
+    // A file-sync tool leaves a conflict copy of the open category: it is never listed, its cards come into the
+    // category, and the user is told once what was merged.
+    void conflictCopy_isMergedIntoItsCategoryAndSaidOnce() {
+        World world;
+        world.Seed("Qulan.001", "c", {{"a", "text a", ""}});
+        world.Open(0, "c");
+        const DataFolderWatcher watcher(world.store);
+        world.Seed("Qulan.sync-conflict-20261213-101010-ABCDEFG.001", "c", {{"a", "text a", ""}, {"n", "new", ""}});
+        QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), 2, 1500);
+        QCOMPARE(world.Categories().count(), 1);
+        QTRY_COMPARE(world.prompter.notices.size(), std::size_t{1});
+        QVERIFY2(world.prompter.notices[0].find("c（Qulan.001）：新加 1 张卡片") != std::string::npos,
+                 world.prompter.notices[0].c_str());
+        QVERIFY(
+            !std::filesystem::exists(world.store.CategoryFolder() / "Qulan.sync-conflict-20261213-101010-ABCDEFG.001"));
+    }
+
     void deleteKeyOnTheLastCategory_leavesListAndTreeEmpty() {
         World world;
         world.Seed("Qulan.001", "only", {{"a", "1", ""}});

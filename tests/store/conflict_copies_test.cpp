@@ -1,0 +1,77 @@
+#include "store/conflict_copies.h"
+
+#include <gtest/gtest.h>
+
+#include "store/codec.h"
+#include "store/data_folder.h"
+#include "store/recycle_bin.h"
+#include "support/test_folder.h"
+
+namespace quillet {
+namespace {
+
+using test::CategoryBytes;
+using test::ReadBytes;
+using test::WriteBytes;
+
+TEST(ConflictCopies, namesOfTheThreeToolsAreKnown_andLookAlikesAreNot) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"Qulan.sync-conflict-20261213-101010-ABCDEFG.001", "Qulan.001"},
+        {"Qulan.sync-conflict-20261213-101010-ABCDEFG.sync-conflict-20261214-090000-HIJKLMN.001", "Qulan.001"},
+        {"Quillet.sync-conflict-20261213-101010-ABCDEFG.sch", "Quillet.sch"},
+        {"Quweb (conflicted copy 2026-12-13 101010).012", "Quweb.012"},
+        {"Qulan (Alice's conflicted copy 2026-12-13).001", "Qulan.001"},
+        {"Qulan (Alice's conflicted copy 2026-12-13 (1)).001", "Qulan.001"},
+        {"notes.sync-conflict-20261213-101010-ABCDEFG", "notes"},
+        {"Qulan.001", std::nullopt},
+        {"Qulan.sync-conflict.001", std::nullopt},
+        {"Qulan.sync-conflict-2026-101010-ABCDEFG.001", std::nullopt},
+        {"Qulan (conflicted copy).001", std::nullopt},
+        {"Qulan.conflicted copy 2026-12-13.001", std::nullopt},
+        {"Qulan.001 (conflicted copy 2026-12-13 101010)", "Qulan.001"},
+    };
+    for (const auto& [name, original] : cases) {
+        EXPECT_EQ(ConflictCopyOriginal(name), original) << name;
+    }
+    EXPECT_FALSE(IsCategoryFileName(0, "Qulan.sync-conflict-20261213-101010-ABCDEFG.001"));
+    EXPECT_TRUE(IsCategoryFileName(0, "Qulan.001"));
+}
+
+TEST(ConflictCopies, aCopyIsMergedIntoItsCategory_andGoesToTheBin) {
+    test::TestFolder folder;
+    const std::filesystem::path original = folder / "Qulan.001";
+    const std::filesystem::path syncthing = folder / "Qulan.sync-conflict-20261213-101010-ABCDEFG.001";
+    const std::filesystem::path dropbox = folder / "Qulan (Bob's conflicted copy 2026-12-13).002";
+    WriteBytes(original, CategoryBytes("c", {{"a", "1", ""}, {"b", "2", ""}}));
+    WriteBytes(syncthing, CategoryBytes("c", {{"a", "1", ""}, {"b", "other", ""}, {"n", "new", ""}}));
+    WriteBytes(dropbox, CategoryBytes("gone", {{"x", "9", ""}}));
+    WriteBytes(folder / "Quillet.sync-conflict-20261213-101010-ABCDEFG.sch", "results");
+
+    const std::vector<ConflictCopy> copies = FindConflictCopies(folder.Path());
+    ASSERT_EQ(copies.size(), 2u) << "category files only";
+    ConflictCopyMerged merged;
+    ASSERT_FALSE(MergeConflictCopy(folder.Path(), copies[1], merged));
+    const std::string beside = "b" + ToStoredText("（另一处的修改）");
+    EXPECT_EQ(ReadBytes(original), CategoryBytes("c", {{"a", "1", ""}, {"b", "2", ""}, {beside, "other", ""},
+                                                        {"n", "new", ""}}));
+    EXPECT_EQ(merged.cardsAdded, 1u);
+    EXPECT_EQ(merged.bothChanged, std::vector<std::string>{"b"});
+    EXPECT_FALSE(std::filesystem::exists(syncthing));
+    ASSERT_EQ(RecycleBin(folder.Path()).List().size(), 1u);
+
+    // The same copy once more (restored from the bin, say) changes nothing.
+    ASSERT_FALSE(RecycleBin(folder.Path()).Restore(RecycleBin(folder.Path()).List()[0].id));
+    ASSERT_TRUE(std::filesystem::exists(syncthing));
+    const std::string before = ReadBytes(original);
+    ASSERT_FALSE(MergeConflictCopy(folder.Path(), FindConflictCopies(folder.Path())[1], merged));
+    EXPECT_EQ(ReadBytes(original), before);
+    EXPECT_EQ(merged.cardsAdded, 0u);
+
+    // A copy whose category is gone on this side becomes the category.
+    ASSERT_FALSE(MergeConflictCopy(folder.Path(), copies[0], merged));
+    EXPECT_EQ(ReadBytes(folder / "Qulan.002"), CategoryBytes("gone", {{"x", "9", ""}}));
+    EXPECT_FALSE(std::filesystem::exists(dropbox));
+}
+
+}  // namespace
+}  // namespace quillet
