@@ -42,7 +42,8 @@ std::optional<std::string> ConflictCopyOriginal(std::string_view fileName) {
         for (const std::size_t end : {name.size(), dot == std::string::npos || dot == 0 ? name.size() : dot}) {
             const std::string stem = name.substr(0, end);
             std::smatch match;
-            if (std::regex_search(stem, match, SyncthingMark()) || std::regex_search(stem, match, ConflictedCopyMark())) {
+            if (std::regex_search(stem, match, SyncthingMark()) ||
+                std::regex_search(stem, match, ConflictedCopyMark())) {
                 name = stem.substr(0, static_cast<std::size_t>(match.position(0))) + name.substr(end);
                 found = copy = true;
                 break;
@@ -86,7 +87,8 @@ StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const Conf
     std::string copyName;
     std::int32_t count = 0;
     CardTable copyCards;
-    if (StoreError error = ReadCategoryFile(copy.copy, ReadMode::Full, HeaderCheck::Check, {copyName, count, &copyCards})) {
+    if (StoreError error =
+            ReadCategoryFile(copy.copy, ReadMode::Full, HeaderCheck::Check, {copyName, count, &copyCards})) {
         return error;
     }
     std::string keptName;
@@ -101,7 +103,8 @@ StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const Conf
         }
         return {};
     }
-    if (StoreError error = ReadCategoryFile(copy.original, ReadMode::Full, HeaderCheck::Check, {keptName, count, &kept})) {
+    if (StoreError error =
+            ReadCategoryFile(copy.original, ReadMode::Full, HeaderCheck::Check, {keptName, count, &kept})) {
         return error;
     }
     ConcurrentMerge result = MergeCopyInto(kept, copyCards, &merged.cardsAdded);

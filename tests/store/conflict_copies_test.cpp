@@ -52,8 +52,8 @@ TEST(ConflictCopies, aCopyIsMergedIntoItsCategory_andGoesToTheBin) {
     ConflictCopyMerged merged;
     ASSERT_FALSE(MergeConflictCopy(folder.Path(), copies[1], merged));
     const std::string beside = "b" + ToStoredText("（另一处的修改）");
-    EXPECT_EQ(ReadBytes(original), CategoryBytes("c", {{"a", "1", ""}, {"b", "2", ""}, {beside, "other", ""},
-                                                        {"n", "new", ""}}));
+    EXPECT_EQ(ReadBytes(original),
+              CategoryBytes("c", {{"a", "1", ""}, {"b", "2", ""}, {beside, "other", ""}, {"n", "new", ""}}));
     EXPECT_EQ(merged.cardsAdded, 1u);
     EXPECT_EQ(merged.bothChanged, std::vector<std::string>{"b"});
     EXPECT_FALSE(std::filesystem::exists(syncthing));
