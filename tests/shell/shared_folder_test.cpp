@@ -15,9 +15,9 @@ class SharedFolderTest : public QObject {
 
     static QProcess* StartTool(World& world, const QStringList& arguments, const QByteArray& input) {
         auto* tool = new QProcess;
-        tool->start(QStringLiteral(QUILLET_CLI_PATH),
-                    QStringList{QStringLiteral("--home"), QString::fromStdString(world.home.Path().string())} +
-                        arguments);
+        tool->start(
+            QStringLiteral(QUILLET_CLI_PATH),
+            QStringList{QStringLiteral("--home"), QString::fromStdString(world.home.Path().string())} + arguments);
         tool->write(input);
         tool->closeWriteChannel();
         return tool;
@@ -58,9 +58,10 @@ private slots:
         std::vector<std::unique_ptr<QProcess>> tools;
         int round = 0;
         for (int i = 1; i <= 50; ++i) {
-            tools.emplace_back(StartTool(world, {QStringLiteral("add"), QStringLiteral("0"), QStringLiteral("c"),
-                                                 QStringLiteral("card%1").arg(i)},
-                                         QByteArray("text ") + QByteArray::number(i)));
+            tools.emplace_back(StartTool(
+                world,
+                {QStringLiteral("add"), QStringLiteral("0"), QStringLiteral("c"), QStringLiteral("card%1").arg(i)},
+                QByteArray("text ") + QByteArray::number(i)));
             QVERIFY(tools.back()->waitForFinished(10000));
             QCOMPARE(tools.back()->exitCode(), 0);
             if (i % 5 == 0) {
@@ -105,9 +106,9 @@ private slots:
         QCOMPARE(world.prompter.notices, std::vector<std::string>{});
         QVERIFY2(!done.empty() && done.size() < 30, "some adds finished, some were cut short");
         for (const std::string& name : done) {
-            QVERIFY2(std::count_if(cards.begin(), cards.end(), [&](const CardRecord& c) { return c.name == name; }) ==
-                         1,
-                     name.c_str());
+            QVERIFY2(
+                std::count_if(cards.begin(), cards.end(), [&](const CardRecord& c) { return c.name == name; }) == 1,
+                name.c_str());
         }
     }
 };
