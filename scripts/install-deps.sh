@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth fonts-wqy-microhei fonts-noto-cjk
+    syncthing python3 iproute2
 )
 
 missing=()

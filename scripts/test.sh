@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the format check, the plain build with
 # warnings as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded search
-# and loading under ThreadSanitizer, and a short run of each fuzz target. The fast loop of HACKING.md is the
-# first of these steps alone.
+# and loading under ThreadSanitizer, a short run of each fuzz target, and two Syncthing instances sharing a data
+# folder. The fast loop of HACKING.md is the first of these steps alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -50,4 +50,7 @@ for seeds in fuzz/corpus/*/; do
     fi
     rm -rf "$work"
 done
+echo "== two Syncthing instances sharing one data folder"
+scripts/syncthing-test.sh
+
 echo "all tests done"
