@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
     syncTool.join();
     std::printf("burst of %d categories: shown %.0f ms after it began, the windows told %d time(s)\n", kCategories,
                 shownAfterMs, count.told);
-    std::printf("ratio longest block of the window / reading the %d files once: %.2f (%.1f ms against %.1f ms; goal: "
-                "blocked at most 50 ms)\n",
-                kCategories, longestStallMs / baselineMs, longestStallMs, baselineMs);
+    std::printf(
+        "ratio longest block of the window / reading the %d files once: %.2f (%.1f ms against %.1f ms; goal: "
+        "blocked at most 50 ms)\n",
+        kCategories, longestStallMs / baselineMs, longestStallMs, baselineMs);
     return longestStallMs <= 50 ? 0 : 1;
 }

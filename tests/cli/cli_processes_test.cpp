@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "store/card_record.h"
+#include "store/card_store.h"
 #include "support/test_folder.h"
 
 extern char** environ;
@@ -180,6 +181,58 @@ TEST_F(CliProcessesTest, killedWriters_loseAndDuplicateNothing) {
         EXPECT_EQ(onDisk.count(name), 1u) << "reported added but missing: " << name;
     }
     EXPECT_GT(reported.size(), 0u);
+}
+
+// The program's saves (a writer that merges with what others wrote) killed at random moments while the tool adds
+// cards to the same category: every add the tool reported and every save the writer reported is on disk once.
+TEST_F(CliProcessesTest, programSavesKilledWhileTheToolAdds_loseNothing) {
+    const std::filesystem::path file = home / "Qu_data" / "Qulan.001";
+    std::vector<std::string> reported;
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 12; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        const pid_t program = ::fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            ::close(pipeFds[0]);
+            CardStore store(home.Path());
+            store.ChooseLibrary(0);
+            // Opened once, as the program keeps a category open: each save merges with what the tool added.
+            if (store.OpenCategoryFile(file, HeaderCheck::Check)) {
+                ::_exit(1);
+            }
+            for (int save = 0; save < 1000; ++save) {
+                CardTable cards = store.Cards();
+                cards.Append({"p" + std::to_string(round) + "-" + std::to_string(save), std::string(300, 'p'), ""});
+                if (store.WriteOpenCategory(store.Open().storedName, cards)) {
+                    ::_exit(2);
+                }
+                [[maybe_unused]] const ssize_t told = ::write(pipeFds[1], &save, sizeof save);
+            }
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        for (int add = 0; add < 2; ++add) {
+            const std::string name = "t" + std::to_string(round) + "-" + std::to_string(add);
+            if (Finish(Start(first, home.Path(), {"add", "0", "shared", name}), "text") == 0) {
+                reported.push_back(name);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+        for (int save = 0; ::read(pipeFds[0], &save, sizeof save) == sizeof save;) {
+            reported.push_back("p" + std::to_string(round) + "-" + std::to_string(save));
+        }
+        ::close(pipeFds[0]);
+    }
+    EXPECT_EQ(RunTool(first, home.Path(), {"check"}), 0) << "no damaged file";
+    const std::multiset<std::string> onDisk = CardsOnDisk(second, home.Path());
+    for (const std::string& name : reported) {
+        EXPECT_EQ(onDisk.count(name), 1u) << "reported written but not there once: " << name;
+    }
+    EXPECT_GT(reported.size(), 24u);
 }
 
 // The category files of a data folder, name and bytes.
