@@ -1,6 +1,7 @@
 #include "reading/reading_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -84,6 +85,12 @@ ReadingWindow::ReadingWindow(CardStore& store, Prompter& prompter, CMainFrame& f
     m_searchText->hide();
     m_searchButton->hide();
     m_navigator.PrepareTree([this](const QPoint& position) { OnContextMenu(position); });
+    // What others write (the tool, a file-sync tool) shows here too; a question this window asks comes first.
+    connect(m_signals, &StoreSignals::changedOnDisk, this, [this](int library) {
+        if (isVisible() && library == m_store.Library() && !QApplication::activeModalWidget()) {
+            LoadLibrary();
+        }
+    });
     LayOutBody();
 
     connect(m_tabs, &QTabBar::currentChanged, this, &ReadingWindow::OnTabChanged);

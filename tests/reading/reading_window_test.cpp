@@ -14,6 +14,7 @@
 #include "reading/card_viewer_control.h"
 #include "reading/reading_mode.h"
 #include "reading/search_dialog.h"
+#include "shell/data_folder_watcher.h"
 #include "shell/quillet_app.h"
 #include "store/card_text.h"
 #include "store/codec.h"
@@ -227,6 +228,20 @@ private slots:
         QCOMPARE(world.Categories().currentText(), QStringLiteral("算法"));
         QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("three"));
         QCOMPARE(world.frame->View().Text(), "3");
+    }
+
+    // A card the tool files while the reading window is out shows there within a second, the selection kept.
+    void othersWrites_showInTheReadingWindow() {
+        ReadingWorld world;
+        world.Install(0, ToStoredText("算法"));
+        world.store.RememberCard(0, "two");
+        world.Run(CommandId::ReadingMode);
+        const DataFolderWatcher watcher(world.store);
+        CardStore tool(world.home.Path());
+        bool nameTaken = false;
+        QVERIFY(!tool.AppendCard(world.store.CategoryFolder() / "Qulan.001", {"four", "4", ""}, nameTaken));
+        QTRY_COMPARE_WITH_TIMEOUT(world.ReadingTree().model()->rowCount(world.ReadingRoot()), 4, 1500);
+        QCOMPARE(world.SelectedText(), QStringLiteral("two"));
     }
 
     void previousAndNext_moveAmongSiblingsOnly() {
