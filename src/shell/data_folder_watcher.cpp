@@ -53,8 +53,8 @@ void DataFolderWatcher::Watch() {
         return;
     }
     if (m_retry.isActive()) {
+        // The folder is back (made, or made again): what it holds now is news against what was known.
         m_retry.stop();
-        m_store.TrackChangesOnDisk();
         TakeIn();
     }
 }
