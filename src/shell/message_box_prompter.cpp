@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <algorithm>
 
 namespace quillet {
 namespace {
@@ -24,6 +25,14 @@ QMessageBox::StandardButton Ask(QWidget* owner, const std::string& caption, cons
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);
     box.setDefaultButton(defaultButton);
+    // A capture window that stays on top would cover a box of the main window (the question about its own typed
+    // text, asked when the program exits): the box then stays on top too.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+            return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        })) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     const std::pair<QMessageBox::StandardButton, QString> shownLabels[] = {
         {QMessageBox::Ok, QStringLiteral("确定(&O)")},
         {QMessageBox::Yes, labels.yes},
