@@ -52,6 +52,7 @@ enum class CommandId : int {
     ImportFavorites = 32846,
     UndoDelete = 32860,
     RecycleBin = 32861,
+    ExportCategory = 32862,
     FileNew = 57600,
     FileOpen = 57601,
     FileSave = 57603,

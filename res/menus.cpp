@@ -10,7 +10,8 @@ constexpr MenuItem kMaterial[] = {
     {None},         {Print},      {PrintPreview}, {PrintSetup},   {None},         {Exit},
 };
 constexpr MenuItem kCategory[] = {
-    {CreateCategory}, {RenameCategory}, {DeleteCategory}, {DeleteAllCategories}, {None}, {OrderCategories},
+    {CreateCategory}, {RenameCategory},  {DeleteCategory}, {DeleteAllCategories},
+    {None},           {OrderCategories}, {ExportCategory},
 };
 constexpr MenuItem kCard[] = {
     {NewCard},      {SaveCard}, {RenameCard},     {DeleteCard},      {DeleteAllCards},
@@ -33,6 +34,7 @@ constexpr MenuItem kPopupCategory[] = {
     {DeleteCategory, "删除当前类别"},
     {None},
     {OrderCategories, "类别顺序整理"},
+    {ExportCategory, "导出类别…"},
 };
 constexpr MenuItem kPopupCard[] = {
     {NewCard, "创建新卡片"},      {RenameCard, "修改卡片名称"},   {DeleteCard, "删除当前卡片"},

@@ -8,6 +8,7 @@
 #include "shell/translations.h"
 #include "store/program_folder.h"
 #include "tools/backup_commands.h"
+#include "tools/category_export_command.h"
 #include "tools/favorites_dialog.h"
 #include "tools/order_dialog.h"
 #include "tools/organize_dialog.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
     quillet::InstallBackupCommands(frame, quillet.Store(), prompter);
     quillet::InstallStatistics(frame, quillet.Store(), prompter);
     quillet::InstallOrderCommands(frame, quillet.Store(), prompter);
+    quillet::InstallCategoryExportCommand(frame, quillet.Store(), prompter);
     quillet::InstallOrganizeTool(frame, quillet.Store(), prompter);
     quillet::InstallFavoritesCommands(frame, quillet.Store(), prompter);
     quillet::InstallRecycleBin(frame, quillet.Store(), prompter);

@@ -7,8 +7,12 @@
 #include <iterator>
 #include <optional>
 
+#include "cli/card_changes.h"
 #include "cli/cli_arguments.h"
+#include "cli/external_editor.h"
+#include "cli/json_writer.h"
 #include "cli/terminal_text.h"
+#include "store/atomic_file.h"
 #include "store/backup_file.h"
 #include "store/backup_import.h"
 #include "store/card_search.h"
@@ -20,6 +24,7 @@
 #include "store/recycle_bin.h"
 #include "store/search_results.h"
 #include "store/statistics.h"
+#include "tools/category_export.h"
 #include "tools/favorites_exchange.h"
 
 namespace quillet {
@@ -32,10 +37,8 @@ constexpr int kLockPatienceMs = 5000;
 
 constexpr std::string_view kUsageHead = "用法：quillet-cli [--home 文件夹] 命令 ...\n";
 constexpr std::string_view kUsageFoot =
-    "名称中的控制字符和反斜杠显示为 \\n、\\t、\\xHH 这样的转义形式。\n"
+    "名称中的控制字符和反斜杠显示为 \\n、\\t、\\xHH 这样的转义形式；--json 的输出是一个 UTF-8 的 JSON 文档，不转义。\n"
     "资料库：0 到 3、资料库名称（编程资料、软件资料、我的资料、网络资源）或文件前缀（Qulan、Quuse、Quown、Quweb）\n";
-
-bool IsMissingName(const std::string& name) { return name.empty() || name == " "; }
 
 class Cli final {
 public:
@@ -54,6 +57,10 @@ public:
             args.erase(args.begin(), args.begin() + 2);
         } else {
             home = DefaultProgramFolder();
+        }
+        if (args.size() == 1 && args[0] == "--version") {
+            m_out << "quillet-cli " << QUILLET_VERSION << '\n';
+            return kDone;
         }
         if (args.empty()) {
             return Usage();
@@ -134,9 +141,13 @@ private:
     };
 
     static constexpr CliOption kRawOption[] = {{"--raw"}};
+    static constexpr CliOption kJsonOption[] = {{"--json"}};
+    static constexpr CliOption kShowOptions[] = {{"--raw"}, {"--json"}};
     static constexpr CliOption kAddOptions[] = {{"--raw"}, {"--address", true}};
     static constexpr CliOption kRestoreOptions[] = {{"--overwrite"}, {"--dry-run"}};
-    static constexpr CliOption kFavoritesOptions[] = {{"--overwrite"}};
+    static constexpr CliOption kOverwriteOption[] = {{"--overwrite"}};
+    static constexpr CliOption kExportOptions[] = {{"--format", true}, {"-o", true}, {"--output", true}};
+    static constexpr CliOption kOrderOptions[] = {{"--by", true}, {"--reverse"}};
     static constexpr std::size_t kAny = static_cast<std::size_t>(-1);
     static Access Reading(const Cli&, const CliArguments&) { return Access::Reads; }
     static Access Writing(const Cli&, const CliArguments&) { return Access::Writes; }
@@ -190,16 +201,39 @@ private:
         return kUsage;
     }
 
-    int Categories(const CliArguments&) {
+    int Categories(const CliArguments& arguments) {
         int status = kDone;
-        for (const CategoryInfo& info : List()) {
+        const std::vector<CategoryInfo> list = List();
+        std::optional<JsonWriter> json;
+        if (arguments.Has("--json")) {
+            json.emplace(m_out);
+            json->BeginArray();
+        }
+        for (const CategoryInfo& info : list) {
             if (info.error) {
                 m_err << info.error.Message() << '\n';
                 status = kRefused;
+                if (json) {
+                    json->BeginObject();
+                    json->Field("file", info.file.filename().string());
+                    json->Field("error", info.error.Message());
+                    json->EndObject();
+                }
+                continue;
+            }
+            if (json) {
+                json->BeginObject();
+                json->Field("file", info.file.filename().string());
+                json->StoredField("name", info.name);
+                json->Field("cards", info.cardCount);
+                json->EndObject();
                 continue;
             }
             m_out << EscapedName(info.file.filename().string()) << '\t' << info.cardCount << '\t'
                   << EscapedName(ToUtf8(info.name)) << '\n';
+        }
+        if (json) {
+            json->EndArray();
         }
         return m_listFailed ? kRefused : status;
     }
@@ -245,19 +279,35 @@ private:
         }
         // Streamed: the names go out as they are read, the contents are never kept.
         const bool site = m_library == kWebLibrary;
-        EscapedLines lines(m_out);
         std::string name;
         std::int32_t count = 0;
-        const StoreError error = ScanCategoryFile(*file, HeaderCheck::Check, name, count,
-                                                  [&](std::string_view cardName, std::string_view address) {
-                                                      lines.AddStored(cardName);
-                                                      if (site) {
-                                                          lines.AddTab();
-                                                          lines.AddStored(address);
-                                                      }
-                                                      lines.EndLine();
-                                                  });
-        lines.Flush();
+        StoreError error;
+        if (arguments.Has("--json")) {
+            JsonWriter json(m_out);
+            json.BeginArray();
+            error = ScanCategoryFile(*file, HeaderCheck::Check, name, count,
+                                     [&](std::string_view cardName, std::string_view address) {
+                                         json.BeginObject();
+                                         json.StoredField("name", cardName);
+                                         if (site) {
+                                             json.StoredField("address", address);
+                                         }
+                                         json.EndObject();
+                                     });
+            json.EndArray();
+        } else {
+            EscapedLines lines(m_out);
+            error = ScanCategoryFile(*file, HeaderCheck::Check, name, count,
+                                     [&](std::string_view cardName, std::string_view address) {
+                                         lines.AddStored(cardName);
+                                         if (site) {
+                                             lines.AddTab();
+                                             lines.AddStored(address);
+                                         }
+                                         lines.EndLine();
+                                     });
+            lines.Flush();
+        }
         if (error) {
             m_err << error.Message() << '\n';
             return kRefused;
@@ -283,14 +333,26 @@ private:
             m_err << error.Message() << '\n';
             return kRefused;
         }
-        m_out << ShownText(ToUtf8(EditorText(m_library, card)), m_raw);
+        if (arguments.Has("--json")) {
+            JsonWriter json(m_out);
+            json.BeginObject();
+            json.Field("library", kLibraries[static_cast<std::size_t>(m_library)].name);
+            json.Field("category", arguments.positional[1]);
+            json.StoredField("name", card.name);
+            if (m_library == kWebLibrary) {
+                json.StoredField("address", card.address);
+            }
+            json.Field("text", ShownText(ToUtf8(card.content), m_raw));
+            json.EndObject();
+        } else {
+            m_out << ShownText(ToUtf8(EditorText(m_library, card)), m_raw);
+        }
         return whole ? kDone : kRefused;
     }
 
     int NewCategory(const CliArguments& arguments) {
         const std::string name = ToStoredText(arguments.positional[1]);
-        if (IsMissingName(name)) {
-            m_err << "请输入类别名称！\n";
+        if (!NameAccepted(name, "请输入类别名称！")) {
             return kRefused;
         }
         StoreError readError;
@@ -312,6 +374,14 @@ private:
         return kDone;
     }
 
+    bool NameAccepted(const std::string& storedName, std::string_view missingMessage) {
+        const std::optional<std::string_view> refusal = NameRefusal(storedName, missingMessage);
+        if (refusal) {
+            m_err << *refusal << '\n';
+        }
+        return !refusal;
+    }
+
     int AddressOnlyForSites(const CliArguments& arguments) {
         if (arguments.Value("--address") && m_library != kWebLibrary) {
             m_err << "只有“网络资源”的站点才有网址。\n";
@@ -324,8 +394,7 @@ private:
         const std::optional<std::string> address = arguments.Value("--address");
         const std::string& category = arguments.positional[1];
         CardRecord card{ToStoredText(arguments.positional[2]), {}, ToStoredText(address.value_or(std::string()))};
-        if (IsMissingName(card.name)) {
-            m_err << "请输入卡片名！\n";
+        if (!NameAccepted(card.name, "请输入卡片名！")) {
             return kRefused;
         }
         const std::optional<std::filesystem::path> file = FindCategory(category);
@@ -410,7 +479,10 @@ private:
         return kDone;
     }
 
-    int Stats(const CliArguments&) {
+    int Stats(const CliArguments& arguments) {
+        if (arguments.Has("--json")) {
+            return StatsAsJson();
+        }
         const Statistics statistics = StoreStatistics(m_store.CategoryFolder());
         EscapedLines lines(m_out);
         for (const std::string& line : statistics.lines) {
@@ -422,6 +494,39 @@ private:
             m_err << message << '\n';
         }
         return statistics.unreadable.empty() ? kDone : kRefused;
+    }
+
+    // Each library with its categories and card counts, as the headers say.
+    int StatsAsJson() {
+        int status = kDone;
+        JsonWriter json(m_out);
+        json.BeginArray();
+        for (int library = 0; library < kLibraryCount; ++library) {
+            m_library = library;
+            std::int64_t cards = 0;
+            json.BeginObject();
+            json.Field("library", kLibraries[static_cast<std::size_t>(library)].name);
+            json.Key("categories");
+            json.BeginArray();
+            for (const CategoryInfo& info : List()) {
+                if (info.error) {
+                    m_err << info.error.Message() << '\n';
+                    status = kRefused;
+                    continue;
+                }
+                cards += info.cardCount;
+                json.BeginObject();
+                json.Field("file", info.file.filename().string());
+                json.StoredField("name", info.name);
+                json.Field("cards", info.cardCount);
+                json.EndObject();
+            }
+            json.EndArray();
+            json.Field("cards", cards);
+            json.EndObject();
+        }
+        json.EndArray();
+        return m_listFailed ? kRefused : status;
     }
 
     int Backup(const CliArguments& arguments) {
@@ -462,13 +567,13 @@ private:
     int Trash(const CliArguments& arguments) {
         const std::vector<std::string>& args = arguments.positional;
         RecycleBin bin(m_store.CategoryFolder());
+        if (args[0] == "list" && args.size() == 1 && arguments.Has("--json")) {
+            return TrashAsJson(bin);
+        }
         if (args[0] == "list" && args.size() == 1) {
             EscapedLines lines(m_out);
             for (const TrashItem& item : bin.List()) {
-                char when[32] = "";
-                const std::time_t time = static_cast<std::time_t>(item.deletedAt);
-                std::tm local{};
-                std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", localtime_r(&time, &local));
+                const std::string when = LocalTime(item.deletedAt);
                 lines.AddText(item.id);
                 lines.AddTab();
                 lines.AddText(when);
@@ -518,6 +623,39 @@ private:
         return Usage();
     }
 
+    static std::string LocalTime(std::int64_t secondsSinceEpoch) {
+        char when[32] = "";
+        const std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
+        std::tm local{};
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", localtime_r(&time, &local));
+        return when;
+    }
+
+    int TrashAsJson(const RecycleBin& bin) {
+        JsonWriter json(m_out);
+        json.BeginArray();
+        for (const TrashItem& item : bin.List()) {
+            json.BeginObject();
+            json.Field("id", item.id);
+            json.Field("time", LocalTime(item.deletedAt));
+            json.Field("timestamp", item.deletedAt);
+            json.Field("library", kLibraries[static_cast<std::size_t>(item.library)].name);
+            json.StoredField("category", item.categoryName);
+            json.Field("kind", item.kind == TrashItem::Kind::Category ? "category" : "cards");
+            json.Field("cardCount", item.cardCount);
+            json.Key("cards");
+            json.BeginArray();
+            for (const std::string& name : item.cardNames) {
+                json.StoredString(name);
+            }
+            json.EndArray();
+            json.Field("damaged", static_cast<bool>(item.error));
+            json.EndObject();
+        }
+        json.EndArray();
+        return kDone;
+    }
+
     int ImportOrExport(const CliArguments& arguments) {
         const std::string& direction = arguments.positional[0];
         return direction == "import" || direction == "export" ? kDone : Usage();
@@ -548,8 +686,23 @@ private:
             return kRefused;
         }
         SearchOutcome outcome = SearchCards(m_store.CategoryFolder(), command.request);
+        if (command.json) {
+            JsonWriter json(m_out);
+            json.BeginArray();
+            for (const SearchHit& hit : outcome.hits) {
+                json.BeginObject();
+                json.Field("library", kLibraries[static_cast<std::size_t>(hit.library)].name);
+                json.StoredField("category", hit.categoryName);
+                json.StoredField("name", hit.card.name);
+                if (hit.library == kWebLibrary) {
+                    json.StoredField("address", hit.card.address);
+                }
+                json.EndObject();
+            }
+            json.EndArray();
+        }
         EscapedLines lines(m_out);
-        for (const SearchHit& hit : outcome.hits) {
+        for (const SearchHit& hit : command.json ? std::span<const SearchHit>() : std::span(outcome.hits)) {
             lines.AddText(kLibraries[static_cast<std::size_t>(hit.library)].name);
             lines.AddTab();
             lines.AddStored(hit.categoryName);
@@ -582,6 +735,220 @@ private:
         return status;
     }
 
+    CardChanges Changes() { return CardChanges(m_store, m_library, m_out, m_err); }
+
+    int Set(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        return Changes().SetText(p[1], p[2], m_content);
+    }
+
+    int SetAddress(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        return Changes().SetAddress(p[1], p[2], p[3]);
+    }
+
+    int Rename(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        return Changes().RenameCard(p[1], p[2], p[3]);
+    }
+
+    int Remove(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        return Changes().RemoveCards(p[1], {p.begin() + 2, p.end()});
+    }
+
+    // mv and cp: the target library and category come last.
+    int TargetLibraryKnown(const CliArguments& arguments) {
+        const std::string& target = arguments.positional[arguments.positional.size() - 2];
+        if (!ParseLibrary(target)) {
+            m_err << "没有这个资料库：" << EscapedName(target) << '\n';
+            return kUsage;
+        }
+        return kDone;
+    }
+
+    int Transfer(const CliArguments& arguments, CardChanges::Transfer transfer) {
+        const std::vector<std::string>& p = arguments.positional;
+        const std::size_t count = p.size();
+        return Changes().TransferCards(transfer, p[1], {p.begin() + 2, p.end() - 2}, *ParseLibrary(p[count - 2]),
+                                       p[count - 1], arguments.Has("--overwrite"));
+    }
+    int Move(const CliArguments& arguments) { return Transfer(arguments, CardChanges::Transfer::Move); }
+    int Copy(const CliArguments& arguments) { return Transfer(arguments, CardChanges::Transfer::Copy); }
+
+    int RenameCategory(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        return Changes().RenameCategory(p[1], p[2]);
+    }
+
+    int RemoveCategory(const CliArguments& arguments) { return Changes().RemoveCategory(arguments.positional[1]); }
+
+    // One way of ordering: by name, reversed, or the names listed first.
+    int OneOrder(const CliArguments& arguments, std::size_t fixedArguments) {
+        const std::optional<std::string> by = arguments.Value("--by");
+        const bool listed = arguments.positional.size() > fixedArguments;
+        if (by && *by != "name") {
+            m_err << "排序方式只能是 --by name。\n";
+            return kUsage;
+        }
+        if (int(by.has_value()) + int(arguments.Has("--reverse")) + int(listed) != 1) {
+            m_err << "请给出 --by name、--reverse 或要排在前面的名称，三者之一。\n";
+            return kUsage;
+        }
+        return kDone;
+    }
+
+    static CardChanges::Order OrderOf(const CliArguments& arguments) {
+        return arguments.Value("--by")      ? CardChanges::Order::ByName
+               : arguments.Has("--reverse") ? CardChanges::Order::Reverse
+                                            : CardChanges::Order::Listed;
+    }
+
+    int OrderCardsPrecheck(const CliArguments& arguments) { return OneOrder(arguments, 2); }
+    int OrderCategoriesPrecheck(const CliArguments& arguments) { return OneOrder(arguments, 1); }
+
+    int OrderCards(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        return Changes().OrderCards(p[1], OrderOf(arguments), {p.begin() + 2, p.end()});
+    }
+
+    int OrderCategories(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        return Changes().OrderCategories(OrderOf(arguments), {p.begin() + 1, p.end()});
+    }
+
+    // The editor runs without the lock: the program and other tools go on writing meanwhile, and the save merges
+    // with what they wrote, as the program's own saves do.
+    int Edit(const CliArguments& arguments) {
+        const std::vector<std::string>& p = arguments.positional;
+        CardChanges changes = Changes();
+        const std::optional<std::string> stored = changes.OpenCardText(p[1], p[2]);
+        if (!stored) {
+            return kRefused;
+        }
+        m_store.ReleaseDataLock();
+        const EditorOutcome outcome = EditInEditor(ToUtf8(*stored));
+        std::error_code ignored;
+        switch (outcome.end) {
+            case EditorOutcome::End::Failed:
+                m_err << outcome.message << "，卡片没有改动。\n";
+                if (!outcome.text.empty()) {
+                    m_err << "编辑的文字留在 " << outcome.file.string() << " 中。\n";
+                } else {
+                    std::filesystem::remove(outcome.file, ignored);
+                }
+                return kRefused;
+            case EditorOutcome::End::Unchanged:
+                std::filesystem::remove(outcome.file, ignored);
+                m_err << "卡片没有改动。\n";
+                return kDone;
+            case EditorOutcome::End::Changed:
+                break;
+        }
+        if (const int status = changes.SaveText(p[2], StoredLineEnds(outcome.text, false))) {
+            m_err << "编辑的文字留在 " << outcome.file.string() << " 中。\n";
+            return status;
+        }
+        std::filesystem::remove(outcome.file, ignored);
+        return kDone;
+    }
+
+    int ExportFormatKnown(const CliArguments& arguments) {
+        const std::string format = arguments.Value("--format").value_or("md");
+        if (!ExportFormatNamed(format)) {
+            m_err << "导出格式只能是 md、html 或 txt：" << EscapedName(format) << '\n';
+            return kUsage;
+        }
+        return kDone;
+    }
+
+    StoreError WriteExport(const std::filesystem::path& file, const std::string& document) {
+        AtomicFileWriter writer(file);
+        if (StoreError error = writer.Open()) {
+            return error;
+        }
+        writer.Write(document);
+        if (StoreError error = writer.Commit()) {
+            return error;
+        }
+        m_out << EscapedName(file.string()) << '\n';
+        return {};
+    }
+
+    // A category into one document, or a library: into one document with a heading per category, or into a
+    // folder given as the output, one file per category.
+    int Export(const CliArguments& arguments) {
+        const ExportFormat format = *ExportFormatNamed(arguments.Value("--format").value_or("md"));
+        const std::optional<std::string> output =
+            arguments.Value("-o") ? arguments.Value("-o") : arguments.Value("--output");
+        std::error_code ignored;
+        const bool intoFolder = output && std::filesystem::is_directory(*output, ignored);
+        std::vector<std::pair<std::string, CardTable>> categories;  // UTF-8 name, cards
+        for (const CategoryInfo& info : List()) {
+            const std::string name = ToUtf8(info.name);
+            if (arguments.positional.size() > 1 && name != arguments.positional[1]) {
+                continue;
+            }
+            if (info.error) {
+                m_err << info.error.Message() << "\n没有导出。\n";
+                return kRefused;
+            }
+            CardTable cards;
+            if (!LoadCategory(info.file, cards)) {
+                m_err << "没有导出。\n";
+                return kRefused;
+            }
+            categories.emplace_back(name, std::move(cards));
+            if (arguments.positional.size() > 1) {
+                break;
+            }
+        }
+        if (m_listFailed) {
+            return kRefused;
+        }
+        if (arguments.positional.size() > 1 && categories.empty()) {
+            m_err << "没有这个类别：" << EscapedName(arguments.positional[1]) << '\n';
+            return kRefused;
+        }
+        std::vector<std::pair<std::string, std::string>> documents;  // file name, document
+        const std::string libraryName(kLibraries[static_cast<std::size_t>(m_library)].name);
+        if (arguments.positional.size() > 1 || intoFolder) {
+            for (const auto& [name, cards] : categories) {
+                const ExportSection section{{}, cards};
+                documents.emplace_back(ExportFileName(name, format),
+                                       ExportDocument(format, m_library, name, std::span(&section, 1)));
+            }
+        } else {
+            std::vector<ExportSection> sections;
+            for (const auto& [name, cards] : categories) {
+                sections.push_back({name, cards});
+            }
+            documents.emplace_back(ExportFileName(libraryName, format),
+                                   ExportDocument(format, m_library, libraryName, sections));
+        }
+        for (const auto& [name, cards] : categories) {
+            if (const StoreError& unread = cards.ContentError()) {
+                m_err << unread.Message() << "\n没有导出。\n";
+                return kRefused;
+            }
+        }
+        if (!output) {
+            for (const auto& document : documents) {
+                m_out << document.second;
+            }
+            return kDone;
+        }
+        for (const auto& [fileName, document] : documents) {
+            const std::filesystem::path file =
+                intoFolder ? std::filesystem::path(*output) / fileName : std::filesystem::path(*output);
+            if (StoreError error = WriteExport(file, document)) {
+                m_err << error.Message() << "\n没有导出。\n";
+                return kRefused;
+            }
+        }
+        return kDone;
+    }
+
     std::istream& m_in;
     std::ostream& m_out;
     std::ostream& m_err;
@@ -597,25 +964,27 @@ private:
 std::span<const Cli::Command> Cli::Commands() {
     static constexpr Command kCommands[] = {
         {.name = "categories",
-         .usage = "  categories 资料库                      列出类别：文件名、卡片数、类别名\n",
+         .usage = "  categories 资料库 [--json]             列出类别：文件名、卡片数、类别名\n",
          .minArguments = 1,
          .maxArguments = 1,
          .library = true,
+         .options = kJsonOption,
          .access = Reading,
          .run = &Cli::Categories},
         {.name = "cards",
-         .usage = "  cards 资料库 类别                      列出类别中的卡片\n",
+         .usage = "  cards 资料库 类别 [--json]             列出类别中的卡片（站点还有网址）\n",
          .minArguments = 2,
          .maxArguments = 2,
          .library = true,
+         .options = kJsonOption,
          .access = Reading,
          .run = &Cli::Cards},
         {.name = "show",
-         .usage = "  show 资料库 类别 卡片 [--raw]          显示卡片内容（--raw：行尾保持 CR LF）\n",
+         .usage = "  show 资料库 类别 卡片 [--raw] [--json] 显示卡片内容（--raw：行尾保持 CR LF）\n",
          .minArguments = 3,
          .maxArguments = 3,
          .library = true,
-         .options = kRawOption,
+         .options = kShowOptions,
          .access = Reading,
          .run = &Cli::Show},
         {.name = "new-category",
@@ -636,6 +1005,111 @@ std::span<const Cli::Command> Cli::Commands() {
          .access = Writing,
          .run = &Cli::Add,
          .precheck = &Cli::AddressOnlyForSites},
+        {.name = "set",
+         .usage = "  set 资料库 类别 卡片 [--raw]           把卡片内容换成标准输入的文字（--raw：行尾不改成 CR LF）\n",
+         .minArguments = 3,
+         .maxArguments = 3,
+         .library = true,
+         .readsInput = true,
+         .options = kRawOption,
+         .access = Writing,
+         .run = &Cli::Set},
+        {.name = "edit",
+         .usage = "  edit 资料库 类别 卡片                  用 $VISUAL、$EDITOR 或 sensible-editor 编辑卡片内容\n",
+         .minArguments = 3,
+         .maxArguments = 3,
+         .library = true,
+         .access = Reading,
+         .run = &Cli::Edit},
+        {.name = "rename",
+         .usage = "  rename 资料库 类别 卡片 新名称         卡片改名\n",
+         .minArguments = 4,
+         .maxArguments = 4,
+         .library = true,
+         .access = Writing,
+         .run = &Cli::Rename},
+        {.name = "set-address",
+         .usage = "  set-address 网络资源 类别 站点 网址    修改站点的网址\n",
+         .minArguments = 4,
+         .maxArguments = 4,
+         .library = true,
+         .access = Writing,
+         .run = &Cli::SetAddress},
+        {.name = "rm",
+         .usage = "  rm 资料库 类别 卡片...                 删除卡片（放进回收站），打印回收站编号\n",
+         .minArguments = 3,
+         .maxArguments = kAny,
+         .library = true,
+         .access = Writing,
+         .run = &Cli::Remove},
+        {.name = "mv",
+         .usage = "  mv 资料库 类别 卡片... 目标资料库 目标类别 [--overwrite]\n"
+                  "                                         把卡片移到另一个类别；同名卡片跳过\n"
+                  "    --overwrite                          覆盖目标类别中的同名卡片（被覆盖的放进回收站）\n",
+         .minArguments = 5,
+         .maxArguments = kAny,
+         .library = true,
+         .options = kOverwriteOption,
+         .access = Writing,
+         .run = &Cli::Move,
+         .precheck = &Cli::TargetLibraryKnown},
+        {.name = "cp",
+         .usage = "  cp 资料库 类别 卡片... 目标资料库 目标类别 [--overwrite]\n"
+                  "                                         把卡片复制到另一个类别；选项同 mv\n",
+         .minArguments = 5,
+         .maxArguments = kAny,
+         .library = true,
+         .options = kOverwriteOption,
+         .access = Writing,
+         .run = &Cli::Copy,
+         .precheck = &Cli::TargetLibraryKnown},
+        {.name = "order",
+         .usage = "  order 资料库 类别 --by name|--reverse|卡片...\n"
+                  "                                         卡片排序：按名称、倒过来，或把列出的卡片依次排在最前\n",
+         .minArguments = 2,
+         .maxArguments = kAny,
+         .library = true,
+         .options = kOrderOptions,
+         .access = Writing,
+         .run = &Cli::OrderCards,
+         .precheck = &Cli::OrderCardsPrecheck},
+        {.name = "rename-category",
+         .usage = "  rename-category 资料库 类别 新名称     类别改名\n",
+         .minArguments = 3,
+         .maxArguments = 3,
+         .library = true,
+         .access = Writing,
+         .run = &Cli::RenameCategory},
+        {.name = "rm-category",
+         .usage = "  rm-category 资料库 类别                删除类别和其中所有卡片（放进回收站），打印回收站编号\n",
+         .minArguments = 2,
+         .maxArguments = 2,
+         .library = true,
+         .access = Writing,
+         .run = &Cli::RemoveCategory},
+        {.name = "order-categories",
+         .usage = "  order-categories 资料库 --by name|--reverse|类别...\n"
+                  "                                         类别排序，同 order\n",
+         .minArguments = 1,
+         .maxArguments = kAny,
+         .library = true,
+         .options = kOrderOptions,
+         .access = Writing,
+         .run = &Cli::OrderCategories,
+         .precheck = &Cli::OrderCategoriesPrecheck},
+        {.name = "export",
+         .usage = "  export 资料库 [类别] [--format md|html|txt] [-o 文件|文件夹]\n"
+                  "                                         把类别或整个资料库导出成 Markdown（默认）、HTML "
+                  "或文本（UTF-8）\n"
+                  "    -o, --output 文件|文件夹              "
+                  "写进文件（默认输出到标准输出）；已有的文件夹：每个类别一个文件\n",
+         .minArguments = 1,
+         .maxArguments = 2,
+         .library = true,
+         .options = kExportOptions,
+         .access = Reading,
+         .run = &Cli::Export,
+         .precheck = &Cli::ExportFormatKnown},
         {.name = "check",
          .usage = "  check                                  检查所有类别文件\n",
          .access = Reading,
@@ -648,6 +1122,7 @@ std::span<const Cli::Command> Cli::Commands() {
              "    --ignore-case                        英文字母不分大小写\n"
              "    --all-words                          以空格分开的每个词都要找到\n"
              "    --save                               把结果存入 Quillet.sch，阅读模式显示它们\n"
+             "    --json                               结果输出为 JSON\n"
              "    --                                   其后的参数是要查找的文字，即使以 -- 开头\n",
          .maxArguments = kAny,
          .access = [](const Cli& cli,
@@ -659,7 +1134,8 @@ std::span<const Cli::Command> Cli::Commands() {
          .access = Writing,
          .run = &Cli::MergeConflicts},
         {.name = "stats",
-         .usage = "  stats                                  资料统计：每个资料库的类别和卡片数\n",
+         .usage = "  stats [--json]                         资料统计：每个资料库的类别和卡片数\n",
+         .options = kJsonOption,
          .access = Reading,
          .run = &Cli::Stats},
         {.name = "backup",
@@ -682,11 +1158,12 @@ std::span<const Cli::Command> Cli::Commands() {
              },
          .run = &Cli::Restore},
         {.name = "trash",
-         .usage = "  trash list                             回收站：编号、时间、资料库、类别、卡片\n"
+         .usage = "  trash list [--json]                    回收站：编号、时间、资料库、类别、卡片\n"
                   "  trash restore 编号...                  把回收站中的这些项目放回原处\n"
                   "  trash empty                            清空回收站\n",
          .minArguments = 1,
          .maxArguments = kAny,
+         .options = kJsonOption,
          .access =
              [](const Cli&, const CliArguments& arguments) {
                  return arguments.positional[0] == "list" ? Access::Reads : Access::Writes;
@@ -697,7 +1174,7 @@ std::span<const Cli::Command> Cli::Commands() {
                   "  favorites export 位置                  把“网络资源”的站点导出成收藏夹文件夹或书签文件（.html）\n",
          .minArguments = 2,
          .maxArguments = 2,
-         .options = kFavoritesOptions,
+         .options = kOverwriteOption,
          .access = Creating,
          .run = &Cli::Favorites,
          .precheck = &Cli::ImportOrExport},

@@ -86,6 +86,8 @@ std::optional<SearchCommand> ParseSearch(const std::vector<std::string>& args, s
             command.request.libraries[static_cast<std::size_t>(*library)] = true;
         } else if (arg == "--save") {
             command.save = true;
+        } else if (arg == "--json") {
+            command.json = true;
         } else if (arg == "--ignore-case") {
             command.request.ignoreCase = true;
         } else if (arg == "--all-words") {

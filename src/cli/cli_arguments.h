@@ -40,6 +40,7 @@ std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,
 struct SearchCommand {
     SearchRequest request;
     bool save = false;
+    bool json = false;
 };
 
 // The search text and its options in any order; nothing for anything else, with the reason in `error`.
