@@ -52,8 +52,8 @@ std::vector<std::size_t> PositionsOf(const std::vector<std::string>& names, std:
 
 // The new order of `count` entries; names compare as stored, which puts Chinese names in pinyin order.
 template <typename NameAt>
-std::vector<std::size_t> NewOrder(CardChanges::Order order, const std::vector<std::size_t>& listed,
-                                  std::size_t count, NameAt nameAt) {
+std::vector<std::size_t> NewOrder(CardChanges::Order order, const std::vector<std::size_t>& listed, std::size_t count,
+                                  NameAt nameAt) {
     std::vector<std::size_t> positions(count);
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     switch (order) {
@@ -214,8 +214,8 @@ int CardChanges::RemoveCards(const std::string& category, const std::vector<std:
     }
     const CardTable& open = m_store.Cards();
     std::string missing;
-    std::vector<std::size_t> positions =
-        PositionsOf(names, open.Size(), [&](std::size_t i) { return open.NameAt(i); }, missing);
+    std::vector<std::size_t> positions = PositionsOf(
+        names, open.Size(), [&](std::size_t i) { return open.NameAt(i); }, missing);
     if (positions.empty()) {
         return Refused("没有这张卡片：" + EscapedName(missing) + "\n没有删除任何卡片。");
     }
@@ -257,8 +257,8 @@ int CardChanges::TransferCards(Transfer transfer, const std::string& category, c
     const std::filesystem::path sourceFile = m_store.Open().file;
     std::string missing;
     const CardTable& source = m_store.Cards();
-    const std::vector<std::size_t> positions =
-        PositionsOf(names, source.Size(), [&](std::size_t i) { return source.NameAt(i); }, missing);
+    const std::vector<std::size_t> positions = PositionsOf(
+        names, source.Size(), [&](std::size_t i) { return source.NameAt(i); }, missing);
     if (positions.empty()) {
         return Refused("没有这张卡片：" + EscapedName(missing) + "\n没有改动。");
     }
@@ -305,9 +305,9 @@ int CardChanges::TransferCards(Transfer transfer, const std::string& category, c
     // The target is written first: a run that stops between the two writes leaves a card in both categories,
     // never in neither, and the same command run again finishes it.
     if (StoreError error = !targetChanged ? StoreError{} : m_store.WriteInDataFolder([&] {
-            return RecycleBin(m_store.CategoryFolder())
-                .TrashCardsWhile(toLibrary, targetName, replaced,
-                                 [&] { return m_store.WriteOpenCategory(targetName, target); });
+            return RecycleBin(m_store.CategoryFolder()).TrashCardsWhile(toLibrary, targetName, replaced, [&] {
+                return m_store.WriteOpenCategory(targetName, target);
+            });
         })) {
         return Refused(error.Message() + "\n没有改动。");
     }
@@ -316,7 +316,8 @@ int CardChanges::TransferCards(Transfer transfer, const std::string& category, c
     }
     m_store.ChooseLibrary(m_library);
     if (StoreError error = m_store.OpenCategoryFile(sourceFile, HeaderCheck::Check)) {
-        return Refused(error.Message() + "\n卡片已经复制到目标类别，但没有从原类别中去掉；再运行一次同样的命令即可完成。");
+        return Refused(error.Message() +
+                       "\n卡片已经复制到目标类别，但没有从原类别中去掉；再运行一次同样的命令即可完成。");
     }
     const CardTable& now = m_store.Cards();
     std::vector<std::size_t> staying;
@@ -364,8 +365,8 @@ int CardChanges::OrderCards(const std::string& category, Order order, const std:
     }
     const CardTable& cards = m_store.Cards();
     std::string missing;
-    const std::vector<std::size_t> first =
-        PositionsOf(listed, cards.Size(), [&](std::size_t i) { return cards.NameAt(i); }, missing);
+    const std::vector<std::size_t> first = PositionsOf(
+        listed, cards.Size(), [&](std::size_t i) { return cards.NameAt(i); }, missing);
     if (!missing.empty()) {
         return Refused("没有这张卡片：" + EscapedName(missing) + "\n没有改动。");
     }

@@ -60,8 +60,7 @@ EditorOutcome EditInEditor(const std::string& utf8Text) {
     const std::string script = editor + " \"$1\"";
     const char* argv[] = {"sh", "-c", script.c_str(), "sh", path.c_str(), nullptr};
     pid_t child = 0;
-    if (const int error =
-            ::posix_spawnp(&child, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ)) {
+    if (const int error = ::posix_spawnp(&child, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ)) {
         outcome.message = "无法启动编辑器：" + std::string(std::strerror(error));
         return outcome;
     }

@@ -8,9 +8,9 @@ namespace quillet {
 struct EditorOutcome {
     enum class End { Changed, Unchanged, Failed };
     End end = End::Failed;
-    std::string text;              // UTF-8 as the editor left it, LF line ends
-    std::string message;           // why it failed
-    std::filesystem::path file;    // the temporary file; the caller removes it once the text is safe
+    std::string text;            // UTF-8 as the editor left it, LF line ends
+    std::string message;         // why it failed
+    std::filesystem::path file;  // the temporary file; the caller removes it once the text is safe
 };
 
 // Lets the user change a UTF-8 text in their editor ($VISUAL, else $EDITOR, else sensible-editor), run through

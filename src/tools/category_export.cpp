@@ -53,7 +53,7 @@ bool IsLinkable(std::string_view address) {
 
 void AppendMarkdownInline(std::string_view text, std::string& out) {
     for (const char c : text) {
-        if (std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos) {
+        if (std::string_view("\\`*_[]<>#|&").find(c) != std::string_view::npos) {
             out += '\\';
         }
         out += c == '\n' || c == '\r' ? ' ' : c;
@@ -86,12 +86,18 @@ void AppendMarkdownText(std::string_view text, std::string& out) {
         std::string_view line = lines[i];
         // A line that would start a heading, quote, list or table is plain text here.
         const std::size_t first = line.find_first_not_of(' ');
-        if (first != std::string_view::npos && std::string_view("#>-+*|=`").find(line[first]) != std::string_view::npos) {
+        if (first != std::string_view::npos && std::string_view("#>-+|=").find(line[first]) != std::string_view::npos) {
             out.append(line.substr(0, first));
             out += '\\';
             line.remove_prefix(first);
         }
-        out += line;
+        // Nothing in a card's text becomes markup or an HTML tag.
+        for (const char c : line) {
+            if (std::string_view("\\<&*_`[]").find(c) != std::string_view::npos) {
+                out += '\\';
+            }
+            out += c;
+        }
         const bool nextHasText = i + 1 < lines.size() && !lines[i + 1].empty();
         out += !line.empty() && nextHasText ? "  \n" : "\n";  // two blanks: the line break stays
     }
@@ -248,7 +254,8 @@ std::string Text(int library, std::string_view title, std::span<const ExportSect
         for (std::size_t i = 0; i < section.cards.Size(); ++i) {
             const CardRecord& card = section.cards.At(i);
             std::string name = ToUtf8(card.name);
-            std::ranges::replace_if(name, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            std::ranges::replace_if(
+                name, [](char c) { return c == '\n' || c == '\r'; }, ' ');
             out += "■ " + name;
             if (library == kWebLibrary && !card.address.empty()) {
                 out += "  <" + ToUtf8(card.address) + ">";

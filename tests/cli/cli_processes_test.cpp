@@ -81,8 +81,9 @@ int RunTool(const Environment& env, const std::filesystem::path& home, const std
     return Finish(Start(env, home, args));
 }
 
-std::multiset<std::string> CardsOnDisk(const Environment& env, const std::filesystem::path& home) {
-    std::string command = std::string(QUILLET_CLI_PATH) + " --home '" + home.string() + "' cards 0 shared";
+std::multiset<std::string> CardsOnDisk(const Environment& env, const std::filesystem::path& home,
+                                       const std::string& category = "shared") {
+    std::string command = std::string(QUILLET_CLI_PATH) + " --home '" + home.string() + "' cards 0 " + category;
     command = "XDG_RUNTIME_DIR='" + env.runtime.Path().string() + "' " + command;
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
@@ -301,6 +302,53 @@ TEST_F(CliProcessesTest, killedImport_leavesWholeFiles_andARerunFinishesIt) {
     }
     EXPECT_GT(killed, 0);
     EXPECT_GT(interrupted, 0);
+}
+
+// A move of many cards killed at random moments: each card is in its old or its new category, in both only until
+// the same move runs again, which then finishes it without a duplicate.
+TEST_F(CliProcessesTest, killedMove_losesNoCard_andARerunFinishesIt) {
+    std::vector<CardRecord> cards;
+    std::vector<std::string> args{"mv", "0", "shared"};
+    for (int i = 0; i < 1000; ++i) {
+        cards.push_back({"card" + std::to_string(i), std::string(300, 'x'), ""});
+        args.push_back(cards.back().name);
+    }
+    args.insert(args.end(), {"0", "target"});
+    const std::multiset<std::string> all(args.begin() + 3, args.end() - 2);
+    const auto prepare = [&] {
+        test::WriteBytes(home / "Qu_data" / "Qulan.001", test::CategoryBytes("shared", cards));
+        test::WriteBytes(home / "Qu_data" / "Qulan.002", test::CategoryBytes("target", {}));
+    };
+    prepare();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunTool(first, home.Path(), args), 0);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(CardsOnDisk(first, home.Path(), "target"), all);
+
+    std::mt19937 random(11);
+    int inBoth = 0;
+    for (int round = 0; round < 30; ++round) {
+        prepare();
+        Child child = Start(first, home.Path(), args);
+        ::close(child.input);
+        std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(took) * (random() % 110) /
+                                    100);
+        ::kill(child.pid, SIGKILL);
+        ::waitpid(child.pid, nullptr, 0);
+        const std::multiset<std::string> source = CardsOnDisk(first, home.Path(), "shared");
+        const std::multiset<std::string> target = CardsOnDisk(first, home.Path(), "target");
+        ASSERT_TRUE(source.empty() || source == all) << "round " << round;
+        ASSERT_TRUE(target.empty() || target == all) << "round " << round;
+        ASSERT_FALSE(source.empty() && target.empty()) << "round " << round;
+        if (!source.empty()) {
+            inBoth += !target.empty();
+            EXPECT_EQ(RunTool(first, home.Path(), args), 0) << "round " << round;
+        }
+        EXPECT_TRUE(CardsOnDisk(first, home.Path(), "shared").empty()) << "round " << round;
+        EXPECT_EQ(CardsOnDisk(first, home.Path(), "target"), all) << "round " << round;
+    }
+    EXPECT_EQ(RunTool(first, home.Path(), {"check"}), 0);
+    RecordProperty("roundsLeftInBoth", inBoth);
 }
 
 TEST_F(CliProcessesTest, journalCarriedOverFromAnotherFolder_isReportedAndLeftAlone) {

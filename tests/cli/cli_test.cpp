@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/cli_fixture.h"
 #include "cli/terminal_text.h"
 #include "store/card_store.h"
 #include "store/codec.h"
@@ -19,35 +20,12 @@ namespace quillet {
 namespace {
 
 using test::CategoryBytes;
+using test::CliTest;
+using test::Result;
 constexpr auto FileNamesOf = test::FileNames;
 using test::ReadBytes;
 using test::TestFolder;
 using test::WriteBytes;
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class CliTest : public ::testing::Test {
-protected:
-    CliTest() { ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1); }
-
-    Result Run(std::vector<std::string> args, const std::string& input = {}) {
-        args.insert(args.begin(), {"--home", home.Path().string()});
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = RunCli(args, in, out, err);
-        return {status, out.str(), err.str()};
-    }
-
-    std::filesystem::path Data(const char* file) const { return home / "Qu_data" / file; }
-
-    TestFolder runtime;
-    TestFolder home;
-};
 
 TEST_F(CliTest, newCategoryAddAndRead_roundTripByteForByte) {
     EXPECT_EQ(Run({"new-category", "编程资料", "编程"}).out, "Qulan.001\n");
