@@ -265,7 +265,7 @@ private:
     bool ReadInput(std::string& utf8) {
         utf8.assign(std::istreambuf_iterator<char>(m_in), {});
         if (!IsValidUtf8(utf8)) {
-            m_err << "标准输入不是有效的 UTF-8 文本，卡片没有加入。\n";
+            m_err << "标准输入不是有效的 UTF-8 文本，什么也没有改动。\n";
             return false;
         }
         utf8 = StoredLineEnds(utf8, m_raw);

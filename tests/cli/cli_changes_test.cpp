@@ -83,7 +83,11 @@ TEST_F(CliChangesTest, eachChange_writesExactlyWhatTheProgramWouldAndKeepsWhatIt
         {{"rm-category", "0", "甲"}, "", "", Yi(kYi), {}},
         {{"order-categories", "0", "乙"}, "", Yi(kYi), Jia(kJia), {}},
         {{"order-categories", "0", "--reverse"}, "", Yi(kYi), Jia(kJia), {}},
-        {{"order-categories", "0", "--by", "name"}, "", Jia(kJia), Yi(kYi), {}},  // 甲 (jiǎ) before 乙 (yǐ), as in pinyin
+        {{"order-categories", "0", "--by", "name"},
+         "",
+         Jia(kJia),
+         Yi(kYi),
+         {}},  // 甲 (jiǎ) before 乙 (yǐ), as in pinyin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -143,6 +147,11 @@ TEST_F(CliChangesTest, refusals_sayWhatTheProgramSaysAndChangeNothing) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(FolderBytes(home / "Qu_data"), before);
     }
+    const Result invalidText = Run({"set", "0", "甲", "a"}, "caf\xE9");
+    EXPECT_EQ(invalidText.status, 2);
+    EXPECT_EQ(invalidText.err, "标准输入不是有效的 UTF-8 文本，什么也没有改动。\n");
+    EXPECT_EQ(FolderBytes(home / "Qu_data"), before);
+    EXPECT_EQ(Run({"--version"}).out, "quillet-cli " QUILLET_VERSION "\n");
 }
 
 TEST_F(CliChangesTest, sites_keepTheirAddressThroughEveryChange) {

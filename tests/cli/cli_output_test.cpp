@@ -23,7 +23,8 @@ std::string Python(const std::string& script, const std::string& input) {
     TestFolder folder;
     WriteBytes(folder / "input", input);
     WriteBytes(folder / "script.py", script);
-    const std::string command = "python3 " + (folder / "script.py").string() + " " + (folder / "input").string() + " 2>&1";
+    const std::string command =
+        "python3 " + (folder / "script.py").string() + " " + (folder / "input").string() + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -99,16 +100,16 @@ class CliExportTest : public CliTest {
 protected:
     CliExportTest() {
         std::filesystem::create_directory(home / "Qu_data");
-        WriteBytes(Data("Qulan.001"),
-                   CategoryBytes(ToStoredText("笔记"),
-                                 {{ToStoredText("说明"), ToStoredText("第一行\r\n# 不是标题\r\n\r\n第二段 <b>&amp;</b>"), ""},
-                                  {ToStoredText("代码"), "int main() {\r\n    return 0;\r\n}\r\n", ""},
-                                  {ToStoredText("反引号"), "x = 1;\r\n```\r\ny = 2;", ""},
-                                  {ToStoredText("空"), "", ""}}));
-        WriteBytes(Data("Quweb.001"),
-                   CategoryBytes(ToStoredText("站点"), {{ToStoredText("青榆"), ToStoredText("主页"),
-                                                         "http://example.org/?a=1&b=2"},
-                                                        {"<script>", "x", "javascript:alert(1)"}}));
+        WriteBytes(
+            Data("Qulan.001"),
+            CategoryBytes(ToStoredText("笔记"),
+                          {{ToStoredText("说明"), ToStoredText("第一行\r\n# 不是标题\r\n\r\n第二段 <b>&amp;</b>"), ""},
+                           {ToStoredText("代码"), "int main() {\r\n    return 0;\r\n}\r\n", ""},
+                           {ToStoredText("反引号"), "x = 1;\r\n```\r\ny = 2;", ""},
+                           {ToStoredText("空"), "", ""}}));
+        WriteBytes(Data("Quweb.001"), CategoryBytes(ToStoredText("站点"), {{ToStoredText("青榆"), ToStoredText("主页"),
+                                                                            "http://example.org/?a=1&b=2"},
+                                                                           {"<script>", "x", "javascript:alert(1)"}}));
     }
 };
 
