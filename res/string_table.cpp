@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::pair<int, std::string_view> kStrings[] = {
     {kStrDidYouKnow, "你知道吗？..."},
-    {kStrNoTipsFile, "Tips file does not exist in the prescribed directory"},
+    {kStrNoTipsFile, "找不到每日提示文件 Quillet.tip，请重新安装青榆资料夹。"},
     {kStrTipsFileTrouble, "Trouble reading the tips file"},
 };
 

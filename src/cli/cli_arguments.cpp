@@ -7,14 +7,8 @@
 namespace quillet {
 
 std::optional<int> ParseLibrary(const std::string& text) {
-    for (int library = 0; library < kLibraryCount; ++library) {
-        const LibraryInfo& info = kLibraries[library];
-        const std::string_view prefix = info.filePrefix.substr(0, info.filePrefix.size() - 1);
-        if (text == std::to_string(library) || text == info.name || text == prefix) {
-            return library;
-        }
-    }
-    return std::nullopt;
+    const int library = LibraryNamed(text);
+    return library >= 0 ? std::optional<int>(library) : std::nullopt;
 }
 
 std::optional<std::string> CliArguments::Value(std::string_view option) const {

@@ -207,6 +207,14 @@ void ReadingWindow::ShowDocked(Dock dock) {
     show();
 }
 
+void ReadingWindow::Reveal() {
+    const Dock dock = CurrentDock();
+    DockAt(dock.edge, dock.along, ScreenArea(), false);
+    show();
+    raise();
+    activateWindow();
+}
+
 ReadingWindow::Dock ReadingWindow::CurrentDock() const {
     const QRect area = ScreenArea();
     const QRect placed = DockedGeometry();

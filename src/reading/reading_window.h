@@ -50,6 +50,8 @@ public:
     // Docked there, hidden to its tab. The first time in a run it is the top of the screen at x = 0.
     void ShowDocked(Dock dock);
     Dock CurrentDock() const;
+    // Out of its tab where it is docked, on top and focused (a later start asked for the program).
+    void Reveal();
 
     // The window's commands.
     void MoveSelection(int step);

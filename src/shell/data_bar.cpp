@@ -462,6 +462,34 @@ void DataBar::OnCategoryChosen(int index) {
     ChooseCategory(index);
 }
 
+bool DataBar::ShowCategory(int library, const std::string& categoryName) {
+    if (!IsLibrary(library)) {
+        return false;
+    }
+    if (library != m_store.Library()) {
+        m_tabs->setCurrentIndex(library);  // asks about a changed card; staying keeps the tab
+        if (m_store.Library() != library) {
+            return false;
+        }
+    }
+    if (categoryName.empty()) {
+        return true;
+    }
+    for (int index = 0; index < CategoryCount(); ++index) {
+        if (CategoryAt(index) == categoryName) {
+            if (index == m_navigator.OpenIndex()) {
+                return true;
+            }
+            {
+                OwnChange updating(m_updating);
+                m_categories->setCurrentIndex(index);
+            }
+            return ChooseCategory(index);
+        }
+    }
+    return false;
+}
+
 bool DataBar::ChooseCategory(int index) {
     if (!SaveBeforeLeaving(CurrentCardItem())) {
         OwnChange updating(m_updating);

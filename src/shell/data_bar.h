@@ -76,6 +76,9 @@ public:
     // Choosing a category from elsewhere (a capture window): the save question for a changed card first, as
     // every move asks it. False when the save failed: nothing changed.
     bool ChooseCategory(int index);
+    // Shows that library and its category of that name (stored text; empty: the one the library shows), asking
+    // about a changed card as any move does. False when the user stayed, or there is no such category.
+    bool ShowCategory(int library, const std::string& categoryName);
     // The save question for a changed card, before something else replaces what the editor shows. False when
     // the save failed and the card stays.
     bool AskAboutEditedCard() { return SaveBeforeLeaving(CurrentCardItem()); }

@@ -23,6 +23,7 @@
 #include "store/atomic_file.h"
 #include "store/card_text.h"
 #include "store/data_folder.h"
+#include "store/program_folder.h"
 #include "ui/dynamic_bar.h"
 #include "ui/screen_text.h"
 
@@ -396,9 +397,9 @@ void CMainFrame::VisitSite() {
 }
 
 void CMainFrame::OpenHelp() {
-    const std::filesystem::path help = m_store.ProgramFolder() / "Quillet.html";
+    const std::filesystem::path help = FindProgramFile("Quillet.html");
     if (!std::filesystem::exists(help)) {
-        m_prompter.Notice("找不到帮助文件：" + help.string());
+        m_prompter.Notice("找不到帮助文件：" + help.string() + "\n请重新安装青榆资料夹。");
         return;
     }
     const QUrl page = QUrl::fromLocalFile(QString::fromStdString(help.string()));

@@ -12,6 +12,7 @@
 #include "shell/start_options_dialog.h"
 #include "store/atomic_file.h"
 #include "store/memory_policy.h"
+#include "store/program_folder.h"
 #include "store/recycle_bin.h"
 #include "ui/screen_fit.h"
 #include "ui/tip_dialog.h"
@@ -54,9 +55,12 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     // Every window and message box carries the program's picture, not a generic one.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/quillet.svg")));
     if (!m_lock.TryAcquire()) {
-        m_prompter.Notice("青榆资料夹已经正在运行!");
+        if (!InstanceChannel::HandOver(m_request)) {
+            m_prompter.Notice("青榆资料夹已经正在运行!");
+        }
         return false;
     }
+    m_channel.Listen();
     // Holding the instance lock, the program is the only writer of its settings: a temporary file beside them
     // is left from a run that died.
     RemoveTemporaryFiles(m_store.ProgramFolder());
@@ -95,7 +99,7 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
         m_frame->ShowForEntryMode();
     }
     if (withPictures && !startInReadingMode) {
-        TipDialog tip(m_store.ProgramFolder() / kTipsFileName, m_profile, m_frame.get());
+        TipDialog tip(FindProgramFile(kTipsFileName), m_profile, m_frame.get());
         if (tip.ShowAtStartUp()) {
             tip.exec();
         }
@@ -164,7 +168,7 @@ void CQuilletApp::ShowAbout() {
 }
 
 void CQuilletApp::ShowTipOfTheDay() {
-    TipDialog dialog(m_store.ProgramFolder() / kTipsFileName, m_profile, m_frame.get());
+    TipDialog dialog(FindProgramFile(kTipsFileName), m_profile, m_frame.get());
     dialog.exec();
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "entry/prompter.h"
+#include "shell/command_line.h"
+#include "shell/instance_channel.h"
 #include "shell/main_frame.h"
 #include "shell/settings_file.h"
 #include "store/card_store.h"
@@ -24,8 +26,13 @@ public:
     CQuilletApp(const CQuilletApp&) = delete;
     CQuilletApp& operator=(const CQuilletApp&) = delete;
 
-    // False when the program must end at once: another instance runs.
+    // What this start asks for: handed to the running program when there is one.
+    void SetStartRequest(const StartRequest& request) { m_request = request; }
+    // False when the program must end at once: another instance runs (and was handed the request, or did not
+    // answer, which the user is told).
     bool InitInstance(const QStringList& arguments);
+    // Later starts' requests arrive here while the program runs.
+    InstanceChannel& Channel() { return m_channel; }
     // Writes the settings file and empties the tables; run after the window has closed.
     void ExitInstance();
 
@@ -50,6 +57,8 @@ private:
     void OfferSetAsideFiles();
 
     InstanceLock m_lock;
+    StartRequest m_request;
+    InstanceChannel m_channel;
     CardStore m_store;
     AppSettings m_settings;
     Prompter& m_prompter;

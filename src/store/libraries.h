@@ -26,4 +26,17 @@ inline constexpr std::array<LibraryInfo, kLibraryCount> kLibraries{{
 
 inline constexpr bool IsLibrary(int library) { return library >= 0 && library < kLibraryCount; }
 
+// A library by its number (0 to 3), its name or its file prefix without the dot; -1 for anything else.
+inline constexpr int LibraryNamed(std::string_view text) {
+    constexpr std::string_view kNumbers = "0123";
+    for (int library = 0; library < kLibraryCount; ++library) {
+        const LibraryInfo& info = kLibraries[static_cast<std::size_t>(library)];
+        if (text == kNumbers.substr(static_cast<std::size_t>(library), 1) || text == info.name ||
+            text == info.filePrefix.substr(0, info.filePrefix.size() - 1)) {
+            return library;
+        }
+    }
+    return -1;
+}
+
 }  // namespace quillet

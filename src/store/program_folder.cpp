@@ -1,7 +1,5 @@
 #include "program_folder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 namespace quillet {
@@ -15,23 +13,45 @@ std::filesystem::path ExecutableFolder() {
     return exe.parent_path();
 }
 
-std::filesystem::path DefaultProgramFolder() {
-    std::filesystem::path folder = ExecutableFolder();
-    if (::access(folder.c_str(), W_OK) == 0) {
-        return folder;
+std::filesystem::path PerUserFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        return std::filesystem::path(xdg) / "Quillet";
     }
-    std::filesystem::path dataHome;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        dataHome = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        dataHome = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        return folder;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share" / "Quillet";
     }
-    folder = dataHome / "Quillet";
+    return {};
+}
+
+std::filesystem::path DefaultProgramFolder(const std::filesystem::path& executableFolder) {
+    const std::filesystem::path& beside = executableFolder;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return folder;
+    if (std::filesystem::is_directory(beside / "Qu_data", error)) {
+        return beside;
+    }
+    const std::filesystem::path perUser = PerUserFolder();
+    if (perUser.empty()) {
+        return beside;
+    }
+    std::filesystem::create_directories(perUser, error);
+    return perUser;
+}
+
+std::filesystem::path FindProgramFile(std::string_view name, const std::filesystem::path& executableFolder) {
+    const std::filesystem::path installed = executableFolder.parent_path() / "share" / "quillet" / name;
+    std::error_code error;
+    for (const std::filesystem::path& candidate : {installed, executableFolder / name}) {
+        if (std::filesystem::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    return installed;
+}
+
+bool IsBuildTree(const std::filesystem::path& executableFolder) {
+    std::error_code error;
+    return std::filesystem::exists(executableFolder / "CMakeCache.txt", error) ||
+           std::filesystem::exists(executableFolder.parent_path() / "CMakeCache.txt", error);
 }
 
 }  // namespace quillet

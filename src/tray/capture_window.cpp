@@ -330,36 +330,37 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event) {
     return DynamicBarDialog::eventFilter(watched, event);
 }
 
-namespace {
+CaptureWindows::CaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter)
+    : QObject(&frame), m_frame(frame), m_store(store), m_settings(settings), m_prompter(prompter) {}
 
-// The new-card command's way to the capture windows: at most one is open.
-class CaptureWindows final : public QObject, public CaptureOpener {
-public:
-    CaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter)
-        : QObject(&frame), m_frame(frame), m_store(store), m_settings(settings), m_prompter(prompter) {}
+bool CaptureWindows::OpenCaptureWindow(int library, int categoryIndex) { return Open(library, categoryIndex); }
 
-    bool IsOpen() const override { return !m_open.isNull(); }
-    bool OpenCaptureWindow(int library, int categoryIndex) override {
-        const auto kind = library == kWebLibrary ? CaptureWindow::Kind::Sites : CaptureWindow::Kind::Cards;
+CaptureWindow* CaptureWindows::Open(int library, int categoryIndex) {
+    const auto kind = library == kWebLibrary ? CaptureWindow::Kind::Sites : CaptureWindow::Kind::Cards;
+    if (m_open && m_open->WindowKind() != kind) {
+        m_open->close();  // asks about typed text; a window kept open stays as it is
+    }
+    if (!m_open) {
         m_open = new CaptureWindow(kind, m_store, m_settings, m_prompter, m_frame.Bar(), m_frame, categoryIndex);
         // Closed is as good as gone, before the window is deleted.
         connect(m_open, &CaptureWindow::closed, this, [this] { m_open = nullptr; });
-        m_open->show();
-        return true;
     }
+    m_open->show();
+    m_open->raise();
+    m_open->activateWindow();
+    return m_open;
+}
 
-private:
-    CMainFrame& m_frame;
-    CardStore& m_store;
-    AppSettings& m_settings;
-    Prompter& m_prompter;
-    QPointer<CaptureWindow> m_open;
-};
+CaptureWindows* InstallCaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter) {
+    auto* windows = new CaptureWindows(frame, store, settings, prompter);
+    frame.UseCaptureOpener(windows);
+    return windows;
+}
 
-}  // namespace
-
-void InstallCaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter) {
-    frame.UseCaptureOpener(new CaptureWindows(frame, store, settings, prompter));
+void CaptureWindow::FillAddress(const QString& address) {
+    if (m_kind == Kind::Sites) {
+        m_second->SetText(address);
+    }
 }
 
 }  // namespace quillet

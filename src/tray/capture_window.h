@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "entry/entry_pane.h"
 #include "entry/prompter.h"
 #include "shell/data_bar.h"
 #include "shell/settings_file.h"
@@ -31,6 +32,8 @@ public:
     bool MainShown() const { return m_mainShown; }
     // Empties the fields.
     void ClearFields();
+    // A site window's address field, filled from outside (a start with an address).
+    void FillAddress(const QString& address);
     // Hides the main window and this one and runs the restore button until it is pressed.
     void Shrink();
     void ToggleMainWindow();
@@ -83,8 +86,27 @@ private:
     bool m_closing = false;
 };
 
-// Opens the capture window of a library's kind from the main frame's new-card command.
 class CMainFrame;
-void InstallCaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter);
+
+// The way to the capture windows, from the main frame's new-card command and from a start with --new-card:
+// at most one is open.
+class CaptureWindows final : public QObject, public CaptureOpener {
+public:
+    CaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter);
+
+    bool IsOpen() const override { return !m_open.isNull(); }
+    bool OpenCaptureWindow(int library, int categoryIndex) override;
+    // The window of the library's kind, on top and focused: the open one, or a new one.
+    CaptureWindow* Open(int library, int categoryIndex);
+
+private:
+    CMainFrame& m_frame;
+    CardStore& m_store;
+    AppSettings& m_settings;
+    Prompter& m_prompter;
+    QPointer<CaptureWindow> m_open;
+};
+
+CaptureWindows* InstallCaptureWindows(CMainFrame& frame, CardStore& store, AppSettings& settings, Prompter& prompter);
 
 }  // namespace quillet

@@ -270,7 +270,6 @@ private slots:
                 std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
             }
             world.frame->SetBrowserCommandLine(QString::fromStdString(opener.string()) + QStringLiteral(" \"%1\""));
-            test::WriteBytes(world.home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
             world.frame->Command(CommandId::Help)->trigger();
             world.frame->VisitSite();
             QTest::qWait(c.opens ? 300 : 0);

@@ -100,8 +100,9 @@ private slots:
         again.ExitInstance();
     }
 
-    // The first instance is the real program in its own process; the second start is this process.
-    void secondStart_saysSoOnceAndLeavesTheSettingsAlone() {
+    // The first instance is the real program in its own process; the second start is this process. It hands
+    // its request over and ends; only a program that does not answer gets the box.
+    void secondStart_handsOverOrSaysSo_andLeavesTheSettingsAlone() {
         test::TestFolder home;
         std::filesystem::copy_file(QUILLET_PATH, home / "quillet");
         AppSettings saved;
@@ -115,18 +116,29 @@ private slots:
         if (first == 0) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             const std::string exe = (home / "quillet").string();
-            ::execl(exe.c_str(), exe.c_str(), "-Embedding", static_cast<char*>(nullptr));
+            const std::string data = home.Path().string();
+            ::execl(exe.c_str(), exe.c_str(), "--data", data.c_str(), "-Embedding", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         QTRY_VERIFY_WITH_TIMEOUT(LockHeldElsewhere(), 10000);
 
         QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);
         RecordingPrompter prompter;
-        {
+        const auto secondStart = [&] {
             CQuilletApp second(home.Path(), prompter, profile);
             QVERIFY(!second.InitInstance(kQuiet));
             QVERIFY(second.Frame() == nullptr);
-        }
+        };
+        // The program may still be starting: it answers once its start-up is through.
+        QTRY_VERIFY_WITH_TIMEOUT(InstanceChannel::HandOver(StartRequest{}), 10000);
+        secondStart();
+        QVERIFY(prompter.notices.empty());
+
+        ::kill(first, SIGSTOP);  // running, but not answering
+        QElapsedTimer waited;
+        waited.start();
+        secondStart();
+        QVERIFY2(waited.elapsed() < 3000, "a program that does not answer is not waited for long");
         QCOMPARE(prompter.notices, std::vector<std::string>{"青榆资料夹已经正在运行!"});
         QCOMPARE(test::ReadBytes(home / "Quillet.tmp"), before);
 
@@ -151,7 +163,8 @@ private slots:
         if (program == 0) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             const std::string exe = (home / "quillet").string();
-            ::execl(exe.c_str(), exe.c_str(), "-Embedding", static_cast<char*>(nullptr));
+            const std::string data = home.Path().string();
+            ::execl(exe.c_str(), exe.c_str(), "--data", data.c_str(), "-Embedding", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         const EndedAtScopeExit ending{program};
@@ -252,7 +265,6 @@ private slots:
         QTRY_COMPARE(app.Frame()->Bar().width(), 260);
         QCOMPARE(app.Settings().dataBarWidth, 260);
 
-        test::WriteBytes(home / "Quillet.html", "<html><body><p>帮助</p></body></html>");
         app.Frame()->SetBrowserCommandLine(QString::fromStdString((home / "xdg-open").string()) +
                                            QStringLiteral(" %1"));
         app.Frame()->Command(CommandId::Help)->trigger();

@@ -36,7 +36,7 @@ private slots:
         QSettings profile(Profile(), QSettings::IniFormat);
         {
             TipDialog dialog(TipsFile(), profile);
-            QCOMPARE(dialog.TipText(), QStringLiteral("Tips file does not exist in the prescribed directory"));
+            QCOMPARE(dialog.TipText(), QStringLiteral("找不到每日提示文件 Quillet.tip，请重新安装青榆资料夹。"));
             QVERIFY(!Control<QPushButton>(dialog, res::kTipNext)->isEnabled());
         }
         QVERIFY(!profile.contains(QStringLiteral("Tip/FilePos")));
