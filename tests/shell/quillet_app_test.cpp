@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
