@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and only those that are missing.
+# Installs the Debian packages that building and running (with --tests: and testing) need, only those missing.
 set -euo pipefail
 
+# What building and running the program need; --tests adds what the tests, fuzzing and benchmarks need.
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev qt6-svg-dev qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev clang-format
-    xvfb xauth fonts-wqy-microhei fonts-noto-cjk
-    syncthing python3 iproute2
+    qt6-base-dev libgl-dev qt6-svg-dev qt6-translations-l10n fonts-wqy-microhei
 )
+if [ "${1:-}" = --tests ]; then
+    packages+=(
+        libgtest-dev libgmock-dev libbenchmark-dev
+        clang libclang-rt-14-dev clang-format
+        xvfb xauth fonts-noto-cjk
+        syncthing python3 iproute2
+        desktop-file-utils appstream man-db dpkg-dev
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 
 echo "== format"
 scripts/check-format.sh
@@ -16,6 +16,9 @@ echo "== build and test"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 ctest --preset all -j "$jobs"
+
+echo "== install, menu entry, metainfo, man pages and the Debian package"
+scripts/package-test.sh
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitizers >/dev/null

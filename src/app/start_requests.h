@@ -17,8 +17,8 @@ class ReadingMode;
 // every later start's that hands its request over.
 class StartRequests final {
 public:
-    StartRequests(CMainFrame& frame, CardStore& store, CaptureWindows& captures, HiddenMode& tray,
-                  ReadingMode& reading, Prompter& prompter);
+    StartRequests(CMainFrame& frame, CardStore& store, CaptureWindows& captures, HiddenMode& tray, ReadingMode& reading,
+                  Prompter& prompter);
 
     void CarryOut(const StartRequest& request);
 

@@ -13,7 +13,10 @@ namespace quillet {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     BuildDialog(*this, *res::FindDialogTemplate(res::kAboutDialog));
-    Control<QLabel>(*this, res::kAboutVersion)->setAlignment(Qt::AlignCenter);
+    auto* version = Control<QLabel>(*this, res::kAboutVersion);
+    version->setAlignment(Qt::AlignCenter);
+    // One version number for the whole program, from the build.
+    version->setText(QStringLiteral("Version " QUILLET_VERSION));
     for (QWidget* child : findChildren<QWidget*>()) {
         child->installEventFilter(this);
     }

@@ -110,7 +110,8 @@ std::string CommandLineUsage() {
            "  --version                    显示版本\n"
            "  -h, --help                   显示本说明\n"
            "\n"
-           "资料库：0 到 3、资料库名称（编程资料、软件资料、我的资料、网络资源）或文件前缀（Qulan、Quuse、Quown、Quweb）\n"
+           "资料库：0 到 "
+           "3、资料库名称（编程资料、软件资料、我的资料、网络资源）或文件前缀（Qulan、Quuse、Quown、Quweb）\n"
            "资料默认在 ~/.local/share/Quillet 中；程序旁边已有 Qu_data 文件夹时用那一个（便携使用）。\n";
 }
 

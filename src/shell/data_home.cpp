@@ -42,9 +42,10 @@ std::filesystem::path OfferMoveOutOfBuildTree(const std::filesystem::path& folde
     if (!instance.TryAcquire()) {
         return folder;
     }
-    if (!prompter.Confirm("资料现在放在编译目录中程序旁边的 Qu_data 文件夹里：\n  " + (folder / "Qu_data").string() +
-                          "\n清理或重新建立编译目录时，这些资料会被一起删除。\n\n要把资料移到你自己的资料文件夹吗？\n  " +
-                          (perUserFolder / "Qu_data").string())) {
+    if (!prompter.Confirm(
+            "资料现在放在编译目录中程序旁边的 Qu_data 文件夹里：\n  " + (folder / "Qu_data").string() +
+            "\n清理或重新建立编译目录时，这些资料会被一起删除。\n\n要把资料移到你自己的资料文件夹吗？\n  " +
+            (perUserFolder / "Qu_data").string())) {
         profile.setValue(QLatin1String(kKeptBesideKey), QString::fromStdString(folder.string()));
         return folder;
     }

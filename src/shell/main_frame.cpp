@@ -31,8 +31,9 @@ namespace quillet {
 namespace {
 
 // Left to us: the author's addresses.
-const QString kHomePage = QStringLiteral("https://quillet.example.org/");
-const QString kAuthorMail = QStringLiteral("mailto:author@quillet.example.org");
+// Configured when the program is built; without them the two commands stay unavailable and say why.
+const QString kHomePage = QStringLiteral(QUILLET_HOMEPAGE);
+const QString kFeedback = QStringLiteral(QUILLET_FEEDBACK);
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -276,8 +277,6 @@ void CMainFrame::ConnectCommands() {
         {CommandId::SelectAll, [this] { m_view->selectAll(); }},
         {CommandId::SaveCardAsText, [this] { SaveCardAsText(); }},
         {CommandId::VisitSite, [this] { VisitSite(); }},
-        {CommandId::HomePage, [this] { OpenAddressOrSaySo(kHomePage); }},
-        {CommandId::MailAuthor, [this] { OpenAddressOrSaySo(kAuthorMail); }},
         {CommandId::Help, [this] { OpenHelp(); }},
         {CommandId::Print, [this] { Print(); }},
         {CommandId::PrintPreview, [this] { PrintPreview(); }},
@@ -294,6 +293,17 @@ void CMainFrame::ConnectCommands() {
     };
     for (const auto& [id, handler] : handlers) {
         connect(Command(id), &QAction::triggered, this, handler);
+    }
+    const std::pair<CommandId, QString> addresses[] = {{CommandId::HomePage, kHomePage},
+                                                       {CommandId::MailAuthor, kFeedback}};
+    for (const auto& [id, address] : addresses) {
+        if (address.isEmpty()) {
+            Command(id)->setToolTip(QStringLiteral("这个版本没有设置网址：编译时没有给出"));
+            Command(id)->setStatusTip(Command(id)->toolTip());
+        } else {
+            connect(Command(id), &QAction::triggered, this, [this, address] { OpenAddressOrSaySo(address); });
+            m_provided.insert(id);
+        }
     }
 }
 

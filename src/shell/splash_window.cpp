@@ -16,6 +16,13 @@ QPixmap SplashWindow::Picture() {
     picture.fill(Qt::white);
     QPainter painter(&picture);
     renderer.render(&painter);
+    // The version, small in the lower right corner: the same number as About, --version and the package.
+    QFont font = painter.font();
+    font.setPixelSize(std::max(9, picture.height() / 24));
+    painter.setFont(font);
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    painter.drawText(picture.rect().adjusted(0, 0, -6, -4), Qt::AlignRight | Qt::AlignBottom,
+                     QStringLiteral("Version " QUILLET_VERSION));
     return picture;
 }
 

@@ -81,8 +81,7 @@ StoreError RemoveOld(const std::filesystem::path& from, std::string_view setting
 }  // namespace
 
 StoreError MoveProgramData(const std::filesystem::path& from, const std::filesystem::path& to,
-                           std::string_view settingsFileName,
-                           const std::function<void(std::string_view step)>& step) {
+                           std::string_view settingsFileName, const std::function<void(std::string_view step)>& step) {
     const auto at = [&step](std::string_view name) {
         if (step) {
             step(name);

@@ -28,6 +28,17 @@ class MainFrameTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    // A build that names no web page or feedback address offers neither, and says why; never an example address.
+    void webPageAndFeedback_withoutConfiguredAddresses_areUnavailable() {
+        World world;
+        world.Open(0);
+        world.frame->UpdateCommands();
+        for (const CommandId id : {CommandId::HomePage, CommandId::MailAuthor}) {
+            QVERIFY(!world.frame->Command(id)->isEnabled());
+            QCOMPARE(world.frame->Command(id)->toolTip(), QStringLiteral("这个版本没有设置网址：编译时没有给出"));
+        }
+    }
+
     void keyboard_reachesThePanesTheMenuAndTheCards() {
         World world;
         test::WriteBytes(world.store.CategoryFolder() / "Qulan.001",

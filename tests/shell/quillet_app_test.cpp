@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QElapsedTimer>
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPrinter>
