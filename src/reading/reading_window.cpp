@@ -57,6 +57,10 @@ ReadingWindow::ReadingWindow(CardStore& store, Prompter& prompter, CMainFrame& f
       m_frameAlive(&frame) {
     SetTitle(kTitle);
     SetPanelIcon(QIcon(QStringLiteral(":/images/quillet.svg")));
+    m_tabs->setAccessibleName(QStringLiteral("资料库"));
+    m_categories->setAccessibleName(QStringLiteral("类别"));
+    m_searchText->setAccessibleName(QStringLiteral("搜索字串"));
+    m_tree->setAccessibleName(QStringLiteral("卡片和查找结果"));
 
     AddLibraryTabs(*m_tabs);
     m_tabs->addTab(QString::fromUtf8(kSearchTabName.data(), static_cast<qsizetype>(kSearchTabName.size())));

@@ -72,6 +72,10 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
       m_signals(new StoreSignals(store, this)),
       m_navigator(store, prompter, *m_categories, *m_tree, *m_model, m_updating) {
     FindControl(*this, res::kDataBarHiddenEdit)->hide();
+    // What a screen reader says for the bar's parts.
+    m_tabs->setAccessibleName(QStringLiteral("资料库"));
+    m_categories->setAccessibleName(QStringLiteral("类别"));
+    m_tree->setAccessibleName(QStringLiteral("类别和卡片"));
 
     Engine().AddSzControl(m_tabs, 0, 0, 100, 0, false);
     Engine().AddSzControl(m_categories, 0, 0, 100, 0, false);

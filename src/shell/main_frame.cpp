@@ -24,6 +24,7 @@
 #include "store/card_text.h"
 #include "store/data_folder.h"
 #include "store/program_folder.h"
+#include "ui/dialog_builder.h"
 #include "ui/dynamic_bar.h"
 #include "ui/screen_text.h"
 
@@ -206,6 +207,8 @@ void CMainFrame::BuildToolBar() {
             m_toolBar->addSeparator();
         } else {
             m_toolBar->addAction(Command(id));
+            // Its short description, not the menu text with its padding and mnemonic.
+            m_toolBar->widgetForAction(Command(id))->setAccessibleName(AccessibleText(Command(id)->toolTip()));
         }
     }
 }

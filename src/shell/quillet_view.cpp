@@ -10,6 +10,7 @@
 namespace quillet {
 
 CQuilletView::CQuilletView(QWidget* parent) : QPlainTextEdit(parent) {
+    setAccessibleName(QStringLiteral("卡片内容"));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

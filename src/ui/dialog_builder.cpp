@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTreeView>
 #include <QVariant>
@@ -116,6 +117,18 @@ QRect DialogUnits::ToPixels(int x, int y, int width, int height) const {
 
 QSize DialogUnits::ToPixels(int width, int height) const { return ToPixels(0, 0, width, height).size(); }
 
+QString AccessibleText(const QString& caption) {
+    QString text = caption.section(QLatin1Char('\t'), 0, 0);
+    static const QRegularExpression mnemonicGroup(QStringLiteral("\\(&.\\)"));
+    text.remove(mnemonicGroup);
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A))) {
+        text.chop(1);
+    }
+    return text.trimmed();
+}
+
 QString WithMnemonic(const QString& text, QChar letter) {
     return text + QStringLiteral("(&") + letter + QLatin1Char(')');
 }
@@ -164,8 +177,25 @@ void BuildDialog(QWidget& dialog, const res::DialogTemplate& dialogTemplate) {
         QString::fromUtf8(dialogTemplate.title.data(), static_cast<qsizetype>(dialogTemplate.title.size())));
     dialog.resize(units.ToPixels(dialogTemplate.width, dialogTemplate.height));
     QButtonGroup* radioGroup = nullptr;
+    // The label or group box just before a field names it, as on Windows; a label also takes it as its buddy.
+    QWidget* caption = nullptr;
     for (const res::ControlTemplate& control : dialogTemplate.controls) {
         QWidget* widget = CreateControl(dialog, control);
+        const bool field = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                           qobject_cast<QAbstractItemView*>(widget) || qobject_cast<CTextDragEdit*>(widget) ||
+                           qobject_cast<QPlainTextEdit*>(widget);
+        if (caption && field) {
+            auto* label = qobject_cast<QLabel*>(caption);
+            auto* group = qobject_cast<QGroupBox*>(caption);
+            const QString name = AccessibleText(label ? label->text() : group->title());
+            if (!name.isEmpty()) {
+                widget->setAccessibleName(name);
+            }
+            if (label) {
+                label->setBuddy(widget);
+            }
+        }
+        caption = qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget) ? widget : nullptr;
         // Radio buttons are exclusive within their group only, as the template groups them.
         if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
             if (!radioGroup || (control.style & res::kGroupStart)) {

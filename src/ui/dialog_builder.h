@@ -26,6 +26,10 @@ private:
 // Builds the controls of a template; every push button gets an Alt mnemonic shown as "(&X)".
 void BuildDialog(QWidget& dialog, const res::DialogTemplate& dialogTemplate);
 // A button text with its Alt key, for a button whose text changes later.
+// What a screen reader should say for a caption: without its mnemonic ("(&N)" or "&"), its shortcut after a
+// tab, the padding blanks and a closing colon.
+QString AccessibleText(const QString& caption);
+
 QString WithMnemonic(const QString& text, QChar letter);
 // A new text for a built button; it keeps its Alt key.
 void SetButtonCaption(QAbstractButton& button, const QString& text);

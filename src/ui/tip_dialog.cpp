@@ -60,9 +60,11 @@ TipDialog::TipDialog(const std::filesystem::path& tipsFile, QSettings& profile, 
     auto* tip = Control<QLabel>(*this, res::kTipText);
     tip->setText(m_tipText);
     tip->setAutoFillBackground(true);
-    QPalette white = tip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    tip->setPalette(white);
+    // The panel is the palette's text field colours: white and black on a light scheme, readable on a dark one.
+    QPalette panel = tip->palette();
+    panel.setColor(QPalette::Window, panel.color(QPalette::Base));
+    panel.setColor(QPalette::WindowText, panel.color(QPalette::Text));
+    tip->setPalette(panel);
     Control<QPushButton>(*this, res::kIdOk)->setFocus();
 }
 
@@ -95,7 +97,8 @@ void TipDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
     const QRect panel = FindControl(*this, res::kTipPanel)->geometry();
-    painter.fillRect(panel, Qt::white);
+    painter.fillRect(panel, palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Text));
     QSvgRenderer bulb(QStringLiteral(":/images/tip.svg"));
     const QRect bulbRect(panel.topLeft() + QPoint(6, 6), QSize(kBulbSize, kBulbSize));
     bulb.render(&painter, bulbRect);

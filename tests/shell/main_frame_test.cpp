@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,6 +29,34 @@ class MainFrameTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    // A screen reader hears names without padding, mnemonics or shortcuts, for the panes, every toolbar button
+    // and the fields of the dialogs.
+    void accessibleNames_areCleanForPanesToolbarAndFields() {
+        QCOMPARE(AccessibleText(QStringLiteral("修改类别名称 (&C)")), QStringLiteral("修改类别名称"));
+        QCOMPARE(AccessibleText(QStringLiteral("卡片另存为   (&A)\tCtrl+S")), QStringLiteral("卡片另存为"));
+        QCOMPARE(AccessibleText(QStringLiteral("&Name：")), QStringLiteral("Name"));
+        World world;
+        world.Open(0);
+        QCOMPARE(world.frame->View().accessibleName(), QStringLiteral("卡片内容"));
+        QCOMPARE(Control<QTreeView>(world.frame->Bar(), res::kDataBarTree)->accessibleName(),
+                 QStringLiteral("类别和卡片"));
+        const auto* toolBar = world.frame->findChild<QToolBar*>();
+        int buttons = 0;
+        for (QAction* action : toolBar->actions()) {
+            if (QWidget* button = toolBar->widgetForAction(action); button && !action->isSeparator()) {
+                const QString name = button->accessibleName();
+                QVERIFY2(!name.isEmpty() && !name.contains(QLatin1Char('&')) && name == name.trimmed() &&
+                             !name.contains(QLatin1Char('(')),
+                         qPrintable(name));
+                ++buttons;
+            }
+        }
+        QVERIFY(buttons > 10);
+        QDialog site;
+        BuildDialog(site, *res::FindDialogTemplate(res::kSiteInputDialog));
+        QCOMPARE(FindControl(site, res::kSiteAddressEdit)->accessibleName(), QStringLiteral("站点地址"));
+    }
+
     // A build that names no web page or feedback address offers neither, and says why; never an example address.
     void webPageAndFeedback_withoutConfiguredAddresses_areUnavailable() {
         World world;

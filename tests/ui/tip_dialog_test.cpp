@@ -1,6 +1,8 @@
 #include "ui/tip_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -40,6 +42,31 @@ private slots:
             QVERIFY(!Control<QPushButton>(dialog, res::kTipNext)->isEnabled());
         }
         QVERIFY(!profile.contains(QStringLiteral("Tip/FilePos")));
+    }
+
+    // On a dark scheme (Fusion with dark colours, as qt6ct or a desktop's dark mode gives) the tip stays readable:
+    // its panel takes the text field's colours, and what is drawn on it takes the matching text colour.
+    void darkPalette_keepsTheTipReadable() {
+        test::WriteBytes(TipsFile(), "A tip\n");
+        const QPalette before = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        QSettings profile(Profile(), QSettings::IniFormat);
+        TipDialog dialog(TipsFile(), profile);
+        dialog.show();
+        const QImage shot = dialog.grab().toImage();
+        QApplication::setPalette(before);
+        const auto* tip = Control<QLabel>(dialog, res::kTipText);
+        const QColor background = tip->palette().color(QPalette::Window);
+        QCOMPARE(background, QColor(0x20, 0x20, 0x20));
+        QVERIFY(qAbs(tip->palette().color(QPalette::WindowText).lightness() - background.lightness()) > 128);
+        // The drawn panel behind the bulb and heading is dark too, not the white of a light scheme.
+        const QRect panel = FindControl(dialog, res::kTipPanel)->geometry();
+        QVERIFY(QColor(shot.pixel(panel.right() - 2, panel.bottom() - 2)).lightness() < 80);
     }
 
     void eachRun_continuesWithTheNextTipAndWraps() {
