@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "shell/data_home.h"
+#include "support/scripted_prompter.h"
 #include "support/test_folder.h"
 
 namespace quillet {
@@ -92,6 +93,36 @@ TEST(CommandLine, profile_carriesTheOldOrganisationsSettingsOverOnce) {
     EXPECT_EQ(again->value(QStringLiteral("Tip/StartUp")).toInt(), 1);
     EXPECT_EQ(again->value(QStringLiteral("WindowPositions/Viewer")).toString(), QStringLiteral("1 2 3 4"));
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Cards in a build tree are offered once to be moved out; a No stays an answer, a Yes moves them.
+TEST(CommandLine, cardsInABuildTree_areOfferedOnceToMoveToThePerUserFolder) {
+    const test::TestFolder root;
+    const test::TestFolder runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const std::filesystem::path build = root / "build" / "bin";
+    const std::filesystem::path perUser = root / "user" / "Quillet";
+    std::filesystem::create_directories(build / "Qu_data");
+    test::WriteBytes(root / "build" / "CMakeCache.txt", "");
+    test::WriteBytes(build / "Qu_data" / "Qulan.001", "cards");
+    QSettings profile(QString::fromStdString((root / "profile.ini").string()), QSettings::IniFormat);
+
+    test::ScriptedPrompter prompter;
+    prompter.confirmAnswers = {false};
+    EXPECT_EQ(OfferMoveOutOfBuildTree(build, perUser, prompter, profile), build);
+    EXPECT_EQ(OfferMoveOutOfBuildTree(build, perUser, prompter, profile), build);
+    EXPECT_EQ(prompter.shown.size(), 1u) << "asked once";
+    EXPECT_NE(prompter.shown[0].find((build / "Qu_data").string()), std::string::npos);
+
+    profile.clear();
+    prompter.confirmAnswers = {true};
+    EXPECT_EQ(OfferMoveOutOfBuildTree(build, perUser, prompter, profile), perUser);
+    EXPECT_EQ(test::ReadBytes(perUser / "Qu_data" / "Qulan.001"), "cards");
+    EXPECT_FALSE(std::filesystem::exists(build / "Qu_data"));
+    // Nothing to offer from an installed program, or once the per-user folder has cards.
+    std::filesystem::create_directories(build / "Qu_data");
+    EXPECT_EQ(OfferMoveOutOfBuildTree(build, perUser, prompter, profile), build);
+    EXPECT_EQ(prompter.shown.size(), 2u);
 }
 
 }  // namespace
