@@ -20,6 +20,7 @@
 #include "store/card_text.h"
 #include "store/codec.h"
 #include "store/conflict_copies.h"
+#include "store/data_folder.h"
 #include "store/program_folder.h"
 #include "store/recycle_bin.h"
 #include "store/search_results.h"
@@ -827,7 +828,7 @@ private:
             return kRefused;
         }
         m_store.ReleaseDataLock();
-        const EditorOutcome outcome = EditInEditor(ToUtf8(*stored));
+        const EditorOutcome outcome = EditInEditor(ExportFileBytes(*stored, false));
         std::error_code ignored;
         switch (outcome.end) {
             case EditorOutcome::End::Failed:
@@ -863,6 +864,10 @@ private:
     }
 
     StoreError WriteExport(const std::filesystem::path& file, const std::string& document) {
+        // As every export: a document named like a category must never replace one.
+        if (StoreError refused = RefuseInsideDataFolder(file, m_store.CategoryFolder())) {
+            return refused;
+        }
         AtomicFileWriter writer(file);
         if (StoreError error = writer.Open()) {
             return error;

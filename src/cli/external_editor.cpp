@@ -43,12 +43,7 @@ EditorOutcome EditInEditor(const std::string& utf8Text) {
         return outcome;
     }
     outcome.file = path;
-    std::string text;
-    for (std::size_t i = 0; i < utf8Text.size(); ++i) {
-        if (!(utf8Text[i] == '\r' && i + 1 < utf8Text.size() && utf8Text[i + 1] == '\n')) {
-            text += utf8Text[i];
-        }
-    }
+    const std::string& text = utf8Text;
     const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(descriptor);
     if (!written) {

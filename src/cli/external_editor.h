@@ -14,8 +14,8 @@ struct EditorOutcome {
 };
 
 // Lets the user change a UTF-8 text in their editor ($VISUAL, else $EDITOR, else sensible-editor), run through
-// the shell as git runs it, so that "code --wait" works too. The text goes into a private temporary file with
-// LF line ends; an editor that fails, or a file that is no longer UTF-8, ends as Failed.
+// the shell as git runs it, so that "code --wait" works too. The text (UTF-8 with LF line ends) goes into a
+// private temporary file; an editor that fails, or a file that is no longer UTF-8, ends as Failed.
 EditorOutcome EditInEditor(const std::string& utf8Text);
 
 }  // namespace quillet

@@ -179,6 +179,11 @@ TEST_F(CliExportTest, intoAFolder_writesOneFilePerCategory) {
     EXPECT_EQ(ReadBytes(out / "笔记.txt"), Expected("notes.txt"));
     EXPECT_EQ(ReadBytes(out / "a／b.txt"), "a/b\n====================\n\n■ x\ny\n\n");
     EXPECT_EQ(Run({"export", "0", "--format", "pdf"}).status, 2);
+    // Never into the data folder, where a document named like a category would replace it.
+    const std::string category = ReadBytes(Data("Qulan.002"));
+    const Result inside = Run({"export", "0", "笔记", "-o", Data("Qulan.002").string()});
+    EXPECT_EQ(inside.status, 1);
+    EXPECT_EQ(ReadBytes(Data("Qulan.002")), category);
     EXPECT_EQ(Run({"export", "0", "无"}).status, 1);
 }
 
