@@ -124,7 +124,7 @@ bool CardChanges::Write(const CardTable& cards, const std::string& categoryName)
         m_err << unread.Message() << "\n没有改动。\n";
         return false;
     }
-    if (StoreError error = m_store.WriteOpenCategory(categoryName, cards)) {
+    if (StoreError error = m_store.WriteOpenCategory(categoryName, cards, VersionSource::CommandLine)) {
         m_err << error.Message() << "\n没有改动。\n";
         return false;
     }
@@ -235,8 +235,9 @@ int CardChanges::RemoveCards(const std::string& category, const std::vector<std:
     if (StoreError error = m_store.WriteInDataFolder([&] {
             return RecycleBin(m_store.CategoryFolder())
                 .TrashCardsWhile(
-                    m_library, categoryName, removed, [&] { return m_store.WriteOpenCategory(categoryName, kept); },
-                    &id, place);
+                    m_library, categoryName, removed,
+                    [&] { return m_store.WriteOpenCategory(categoryName, kept, VersionSource::CommandLine); }, &id,
+                    place);
         })) {
         return Refused(error.Message() + "\n没有删除任何卡片。");
     }
@@ -306,7 +307,7 @@ int CardChanges::TransferCards(Transfer transfer, const std::string& category, c
     // never in neither, and the same command run again finishes it.
     if (StoreError error = !targetChanged ? StoreError{} : m_store.WriteInDataFolder([&] {
             return RecycleBin(m_store.CategoryFolder()).TrashCardsWhile(toLibrary, targetName, replaced, [&] {
-                return m_store.WriteOpenCategory(targetName, target);
+                return m_store.WriteOpenCategory(targetName, target, VersionSource::CommandLine);
             });
         })) {
         return Refused(error.Message() + "\n没有改动。");

@@ -19,8 +19,8 @@ constexpr std::size_t kLoadGrowthStep = 500;
 
 std::string CardOperations::LibraryName() const { return std::string(kLibraries[Library()].name); }
 
-bool CardOperations::Write(const std::string& categoryName, const CardTable& cards) {
-    if (StoreError error = m_store.WriteOpenCategory(categoryName, cards)) {
+bool CardOperations::Write(const std::string& categoryName, const CardTable& cards, VersionSource source) {
+    if (StoreError error = m_store.WriteOpenCategory(categoryName, cards, source)) {
         m_prompter.Notice(error.Message());
         return false;
     }
@@ -173,7 +173,7 @@ void CardOperations::RenameCategory() {
     if (!name || !NameIsFree(*name, "这个类型已经存在，类型名称修改失败！")) {
         return;
     }
-    if (!Write(*name, m_store.Cards())) {
+    if (!Write(*name, m_store.Cards(), VersionSource::Rename)) {
         return;
     }
     m_pane.RemoveCategory(*selected);
@@ -426,7 +426,7 @@ void CardOperations::RenameCard() {
         CardRecord renamed = cards.At(row);
         renamed.name = newName;
         cards.Replace(row, std::move(renamed));
-        if (!Write(m_store.Open().storedName, cards)) {
+        if (!Write(m_store.Open().storedName, cards, VersionSource::Rename)) {
             return;
         }
         m_pane.RenameCardItem(selected.row, newName);
@@ -446,7 +446,7 @@ void CardOperations::RenameCard() {
     }
     CardTable cards = m_store.Cards();
     cards.Replace(row, *site);
-    if (!Write(m_store.Open().storedName, cards)) {
+    if (!Write(m_store.Open().storedName, cards, VersionSource::Rename)) {
         return;
     }
     m_pane.RenameCardItem(selected.row, site->name);

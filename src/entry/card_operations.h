@@ -58,7 +58,7 @@ private:
     std::string LibraryName() const;
     void StepCard(int direction);
     // Writes the open category; a refusal or failure is told to the user.
-    bool Write(const std::string& categoryName, const CardTable& cards);
+    bool Write(const std::string& categoryName, const CardTable& cards, VersionSource source = VersionSource::Edit);
     // The category name check, failing closed: a folder that cannot be read is said, not taken as free.
     bool NameIsFree(const std::string& name, std::string_view takenNotice);
     // Selects the category node and shows its summary, read-only.

@@ -11,6 +11,7 @@
 #include "shell/splash_window.h"
 #include "shell/start_options_dialog.h"
 #include "store/atomic_file.h"
+#include "store/card_history.h"
 #include "store/memory_policy.h"
 #include "store/program_folder.h"
 #include "store/recycle_bin.h"
@@ -116,6 +117,8 @@ void CQuilletApp::FinishInterruptedWork() {
     const StoreError error = m_store.WriteInDataFolder([this] {
         StoreError recovered = m_store.RecoverInterruptedWork();
         RecycleBin(m_store.CategoryFolder()).Expire();
+        // Its errors are no reason to stop: the versions stay as they were until the next start.
+        CardHistory(m_store.CategoryFolder()).Expire();
         return recovered;
     });
     if (error && error.kind != StoreErrorKind::Locked) {

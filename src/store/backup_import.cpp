@@ -8,6 +8,7 @@
 #include "atomic_file.h"
 #include "backup_file.h"
 #include "byte_source.h"
+#include "card_history.h"
 #include "category_file.h"
 #include "category_index.h"
 #include "codec.h"
@@ -194,6 +195,10 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                 if (changed && !options.dryRun) {
                     // What the import writes over is kept in the recycle bin first.
                     if (StoreError error = RecycleBin(dataFolder).TrashCardsWhile(library, name, replaced, [&] {
+                            if (StoreError kept =
+                                    CardHistory(dataFolder).KeepCards(library, name, replaced, VersionSource::Import)) {
+                                return kept;
+                            }
                             return WriteCategoryFile(*match, name, merged.cards, kLater);
                         })) {
                         return fail(error);

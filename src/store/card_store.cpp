@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "atomic_file.h"
+#include "card_history.h"
 #include "card_merge.h"
 
 namespace quillet {
@@ -399,7 +400,17 @@ void CardStore::CloseCategory() {
     }
 }
 
-StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable& cards) {
+int CardStore::OpenLibrary() const {
+    const std::string fileName = m_open.file.filename().string();
+    for (int library = 0; library < kLibraryCount; ++library) {
+        if (IsCategoryFileName(library, fileName)) {
+            return library;
+        }
+    }
+    return m_library;
+}
+
+StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable& cards, VersionSource source) {
     if (!m_open.IsOpen()) {
         return StoreError{StoreErrorKind::Refused, m_open.file, "没有完整打开的类别，不能保存"};
     }
@@ -410,7 +421,12 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
     std::string writtenName = name;
     if (StoreError error = WriteInDataFolder([&]() -> StoreError {
             const OpenCategory::Stamp onDisk = StampOf(m_open.file);
+            const CardHistory history(CategoryFolder());
             if (onDisk == m_open.stamp) {
+                if (StoreError error =
+                        history.KeepReplaced(OpenLibrary(), m_open.storedName, m_cards, name, cards, source)) {
+                    return error;
+                }
                 return WriteCategoryFile(m_open.file, name, cards);
             }
             if (onDisk == OpenCategory::Stamp{}) {
@@ -434,6 +450,11 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
             if (name == m_open.storedName) {
                 writtenName = theirName;  // their rename stands unless we renamed it too
             }
+            // What replaces their cards is a merge of both sides, whoever asked for the write.
+            if (StoreError error = history.KeepReplaced(OpenLibrary(), theirName, theirs, writtenName, merged->cards,
+                                                        VersionSource::Merge)) {
+                return error;
+            }
             return WriteCategoryFile(m_open.file, writtenName, merged->cards);
         })) {
         return error;
@@ -450,10 +471,10 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
     return {};
 }
 
-StoreError CardStore::WriteCardText(const std::string& cardName, const std::string& text) {
+StoreError CardStore::WriteCardText(const std::string& cardName, const std::string& text, VersionSource source) {
     CardTable cards = m_cards;
     cards.ReplaceFirstNamed(cardName, [&](const CardRecord& card) { return CardRecord{card.name, text, ""}; });
-    return WriteOpenCategory(m_open.storedName, cards);
+    return WriteOpenCategory(m_open.storedName, cards, source);
 }
 
 StoreError CardStore::AppendCard(const std::filesystem::path& file, const CardRecord& card, bool& nameTaken) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "card_history.h"
 #include "card_record.h"
 #include "card_table.h"
 #include "category_append.h"
@@ -178,10 +179,13 @@ public:
     // Writes the open category with this name and these cards (what we made of the open cards), and makes them
     // the open state. Refused unless a category is open and readable and the lock is ours. When another writer
     // changed the file since we read it, their cards and ours are merged card by card and the listeners are
-    // told (OpenCategoryMerged); a file that went away is not made again.
-    StoreError WriteOpenCategory(const std::string& name, const CardTable& cards);
+    // told (OpenCategoryMerged); a file that went away is not made again. Every card the write replaces is kept
+    // in the card history first, as made by `source`.
+    StoreError WriteOpenCategory(const std::string& name, const CardTable& cards,
+                                 VersionSource source = VersionSource::Edit);
     // Writes this text into the first card of that name (the one a lookup by name shows) of the open category.
-    StoreError WriteCardText(const std::string& cardName, const std::string& text);
+    StoreError WriteCardText(const std::string& cardName, const std::string& text,
+                             VersionSource source = VersionSource::Edit);
     // Adds a card at the end of a category, streaming over the file instead of reading it into the open table;
     // refused like every write without the lock. `nameTaken` says a card of that name is there already and
     // nothing was written.
@@ -229,6 +233,8 @@ public:
     void AnnounceSelectionChanged(const StoreListener* from = nullptr) const;
 
 private:
+    // The library whose pattern the open category's file name matches.
+    int OpenLibrary() const;
     StoreError CheckWritable(const std::filesystem::path& file) const;
     // The open category is now this one; the library's remembered row follows it.
     void BecomeOpen(OpenCategory open);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "store/atomic_file.h"
+#include "store/card_history.h"
 #include "store/category_file.h"
 #include "store/category_index.h"
 #include "store/codec.h"
@@ -424,6 +425,10 @@ FavoritesOutcome ImportFavoritesTree(const std::filesystem::path& dataFolder, co
         if (write) {
             // What the import writes over is kept in the recycle bin first.
             if (StoreError error = RecycleBin(dataFolder).TrashCardsWhile(kWebLibrary, name, merger.Replaced(), [&] {
+                    if (StoreError kept = CardHistory(dataFolder)
+                                              .KeepCards(kWebLibrary, name, merger.Replaced(), VersionSource::Import)) {
+                        return kept;
+                    }
                     return WriteCategoryFile(target.file, name, target.cards, AtomicFileWriter::FolderSync::Later);
                 })) {
                 return notImported(error);

@@ -139,7 +139,8 @@ StoreError OrganizeSession::Cut(const std::vector<std::size_t>& ticked, Existing
             m_clipboard = before;
             return error;
         }
-        if (StoreError error = m_store.WriteOpenCategory(m_store.Open().storedName, leftBehind)) {
+        if (StoreError error =
+                m_store.WriteOpenCategory(m_store.Open().storedName, leftBehind, VersionSource::Organize)) {
             m_clipboard = before;
             SaveRecovery();
             return error;
@@ -160,7 +161,8 @@ StoreError OrganizeSession::Paste(const std::vector<std::size_t>& ticked, Existi
         // The cards written over are kept in the recycle bin before the category lets them go.
         if (StoreError error = RecycleBin(m_store.CategoryFolder())
                                    .TrashCardsWhile(m_library, m_store.Open().storedName, pasted.replaced, [&] {
-                                       return m_store.WriteOpenCategory(m_store.Open().storedName, pasted.cards);
+                                       return m_store.WriteOpenCategory(m_store.Open().storedName, pasted.cards,
+                                                                        VersionSource::Organize);
                                    })) {
             return error;
         }
@@ -236,8 +238,9 @@ StoreError OrganizeSession::PutBack() {
             cards.Append(before.At(next));
         }
         if (!error) {
-            error = cards.ContentError() ? cards.ContentError()
-                                         : m_store.WriteOpenCategory(m_store.Open().storedName, cards);
+            error = cards.ContentError()
+                        ? cards.ContentError()
+                        : m_store.WriteOpenCategory(m_store.Open().storedName, cards, VersionSource::Organize);
         }
         if (error) {
             firstError = firstError ? firstError : error;

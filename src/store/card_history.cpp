@@ -1,0 +1,789 @@
+#include "card_history.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <ranges>
+#include <set>
+#include <unordered_map>
+
+#include "atomic_file.h"
+#include "card_table.h"
+#include "data_folder.h"
+
+namespace quillet {
+namespace {
+
+// A file: this line, then records. A record: payload length and CRC-32 of the payload (little-endian u32
+// each), then the payload: sequence (u64), time in ms (i64), source, library, kind (u8 each), a zero byte, and
+// five strings (u32 length, bytes): category, card, and the replaced name, text and address.
+constexpr std::string_view kMagic = "QuilletHistory1\n";
+constexpr std::size_t kRecordHead = 8;
+constexpr std::size_t kFixedPayload = 8 + 8 + 4;
+constexpr std::string_view kExtension = ".qv";
+constexpr std::size_t kKeyLength = 16;
+constexpr int kFollowDepth = 8;
+constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+constexpr std::string_view kExpiredStamp = "expired";
+
+std::uint32_t Crc32(std::string_view bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> entries{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+template <class Number>
+void Put(std::string& out, Number value) {
+    auto bits = static_cast<std::make_unsigned_t<Number>>(value);
+    for (std::size_t i = 0; i < sizeof(Number); ++i) {
+        out.push_back(static_cast<char>(bits & 0xFF));
+        bits = static_cast<decltype(bits)>(bits >> 8);
+    }
+}
+
+void PutString(std::string& out, std::string_view text) {
+    Put(out, static_cast<std::uint32_t>(text.size()));
+    out.append(text);
+}
+
+template <class Number>
+bool Take(std::string_view& in, Number& value) {
+    if (in.size() < sizeof(Number)) {
+        return false;
+    }
+    std::make_unsigned_t<Number> bits = 0;
+    for (std::size_t i = sizeof(Number); i-- > 0;) {
+        bits = static_cast<decltype(bits)>((bits << 8) | static_cast<unsigned char>(in[i]));
+    }
+    value = static_cast<Number>(bits);
+    in.remove_prefix(sizeof(Number));
+    return true;
+}
+
+bool TakeString(std::string_view& in, std::string& text) {
+    std::uint32_t length = 0;
+    if (!Take(in, length) || length > in.size()) {
+        return false;
+    }
+    text.assign(in.substr(0, length));
+    in.remove_prefix(length);
+    return true;
+}
+
+std::string Key(bool ofCategory, int library, std::string_view categoryName, std::string_view cardName) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const auto mix = [&hash](std::string_view bytes) {
+        for (const char byte : bytes) {
+            hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ULL;
+        }
+    };
+    std::string head;
+    Put(head, static_cast<std::uint8_t>(ofCategory ? 1 : 0));
+    Put(head, static_cast<std::uint8_t>(library));
+    Put(head, static_cast<std::uint32_t>(categoryName.size()));
+    mix(head);
+    mix(categoryName);
+    mix(cardName);
+    std::string key(kKeyLength, '0');
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = kKeyLength; i-- > 0; hash >>= 4) {
+        key[i] = kDigits[hash & 0xF];
+    }
+    return key;
+}
+
+bool IsHistoryFileName(std::string_view name) {
+    return name.size() == kKeyLength + kExtension.size() && name.ends_with(kExtension) &&
+           std::all_of(name.begin(), name.begin() + kKeyLength,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string Encode(const CardVersion& version, std::uint64_t sequence) {
+    std::string payload;
+    Put(payload, sequence);
+    Put(payload, version.savedAt);
+    Put(payload, static_cast<std::uint8_t>(version.source));
+    Put(payload, static_cast<std::uint8_t>(version.library));
+    Put(payload, static_cast<std::uint8_t>(version.ofCategory ? 1 : 0));
+    Put(payload, std::uint8_t{0});
+    for (std::string_view text : {std::string_view(version.categoryName), std::string_view(version.cardName),
+                                  std::string_view(version.card.name), std::string_view(version.card.content),
+                                  std::string_view(version.card.address)}) {
+        PutString(payload, text);
+    }
+    std::string record;
+    Put(record, static_cast<std::uint32_t>(payload.size()));
+    Put(record, Crc32(payload));
+    return record + payload;
+}
+
+struct Parsed {
+    std::vector<CardVersion> versions;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // of each record in the file
+    std::size_t validEnd = 0;
+    bool tornTail = false;  // the last record runs past the end: a write cut off
+    bool damaged = false;   // a record does not check: the file was changed
+};
+
+// Reads every record that checks, up to the first that does not.
+Parsed Parse(std::string_view bytes, std::string_view key) {
+    Parsed parsed;
+    if (bytes.empty()) {
+        return parsed;
+    }
+    if (!bytes.starts_with(kMagic)) {
+        parsed.damaged = bytes.size() >= kMagic.size() || !kMagic.starts_with(bytes);
+        parsed.tornTail = !parsed.damaged;
+        return parsed;
+    }
+    std::size_t at = kMagic.size();
+    parsed.validEnd = at;
+    while (at < bytes.size()) {
+        std::string_view head = bytes.substr(at);
+        std::uint32_t length = 0;
+        std::uint32_t crc = 0;
+        if (!Take(head, length) || !Take(head, crc) || length > head.size()) {
+            parsed.tornTail = true;
+            break;
+        }
+        std::string_view payload = head.substr(0, length);
+        CardVersion version;
+        std::uint64_t sequence = 0;
+        std::uint8_t source = 0, library = 0, kind = 0, zero = 0;
+        const bool read = Crc32(payload) == crc && Take(payload, sequence) && Take(payload, version.savedAt) &&
+                          Take(payload, source) && Take(payload, library) && Take(payload, kind) &&
+                          Take(payload, zero) && TakeString(payload, version.categoryName) &&
+                          TakeString(payload, version.cardName) && TakeString(payload, version.card.name) &&
+                          TakeString(payload, version.card.content) && TakeString(payload, version.card.address);
+        at += kRecordHead + length;
+        parsed.validEnd = at;
+        if (!read) {
+            parsed.damaged = true;  // this version is lost; its length still leads to the next
+            continue;
+        }
+        version.source = static_cast<VersionSource>(source);
+        version.library = library;
+        version.ofCategory = kind == 1;
+        version.id = std::string(key) + "-" + std::to_string(sequence);
+        parsed.versions.push_back(std::move(version));
+        parsed.spans.emplace_back(at - kRecordHead - length, kRecordHead + length);
+    }
+    return parsed;
+}
+
+StoreError ReadWhole(const std::filesystem::path& file, std::string& bytes) {
+    bytes.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return errno == ENOENT ? StoreError{} : StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
+    }
+    struct stat info {};
+    StoreError error;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = StoreError{StoreErrorKind::CannotRead, file, "不是普通文件"};
+    } else {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                error = got < 0 ? StoreError::FromErrno(StoreErrorKind::CannotRead, file, errno) : StoreError{};
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return error;
+}
+
+StoreError DamagedError(const std::filesystem::path& file, std::size_t readable) {
+    return StoreError{StoreErrorKind::Damaged, file,
+                      "历史版本文件已损坏，只读出了前 " + std::to_string(readable) + " 个版本"};
+}
+
+CardVersion Made(int library, const std::string& categoryName, VersionSource source, std::int64_t savedAt) {
+    CardVersion version;
+    version.savedAt = savedAt;
+    version.source = source;
+    version.library = library;
+    version.categoryName = categoryName;
+    return version;
+}
+
+bool SameCard(const CardRecord& a, const CardRecord& b) {
+    return a.name == b.name && a.content == b.content && a.address == b.address;
+}
+
+bool WriteAll(int fd, std::string_view bytes, off_t at) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::pwrite(fd, bytes.data(), bytes.size(), at);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+        at += wrote;
+    }
+    return true;
+}
+
+// Where the next record goes, and its sequence number: after the last record that is whole. Walks the records'
+// lengths only; a cut-off end is cut away, a file whose bytes do not even start right is kept aside.
+struct AppendPoint {
+    off_t at = 0;
+    std::uint64_t sequence = 1;
+    bool fresh = false;
+};
+
+StoreError FindAppendPoint(int fd, const std::filesystem::path& file, AppendPoint& point) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return StoreError::FromErrno(StoreErrorKind::CannotRead, file, errno);
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    std::array<char, kMagic.size()> magic{};
+    if (size < kMagic.size() || ::pread(fd, magic.data(), magic.size(), 0) != static_cast<ssize_t>(magic.size()) ||
+        std::string_view(magic.data(), magic.size()) != kMagic) {
+        if (size >= kMagic.size()) {
+            return StoreError{StoreErrorKind::Damaged, file, "不是历史版本文件"};
+        }
+        point = AppendPoint{0, 1, true};
+        return {};
+    }
+    std::uint64_t at = kMagic.size();
+    std::uint64_t lastRecord = 0;
+    while (at + kRecordHead <= size) {
+        std::array<char, kRecordHead> head{};
+        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(head.size())) {
+            break;
+        }
+        std::string_view in(head.data(), head.size());
+        std::uint32_t length = 0;
+        Take(in, length);
+        if (length > size - at - kRecordHead) {
+            break;
+        }
+        lastRecord = at;
+        at += kRecordHead + length;
+    }
+    point.at = static_cast<off_t>(at);
+    point.sequence = 1;
+    if (lastRecord != 0) {
+        std::array<char, kRecordHead + 8> head{};
+        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(lastRecord)) == static_cast<ssize_t>(head.size())) {
+            std::string_view in(head.data() + kRecordHead, 8);
+            std::uint64_t sequence = 0;
+            Take(in, sequence);
+            point.sequence = sequence + 1;
+        }
+    }
+    if (at < size) {
+        // Most likely a record a crash cut short, but maybe records behind a damaged length: kept aside, never
+        // written over.
+        std::string tail(static_cast<std::size_t>(size - at), '\0');
+        if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(tail.size())) {
+            return StoreError::FromErrno(StoreErrorKind::CannotRead, file, errno);
+        }
+        const std::filesystem::path aside = file.string() + "." + std::to_string(CardHistory::NowMs()) + ".damaged";
+        if (StoreError error = WriteFileAtomically(aside, tail)) {
+            return error;
+        }
+        if (::ftruncate(fd, static_cast<off_t>(at)) != 0) {
+            return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
+        }
+    }
+    return {};
+}
+
+// Where a record is and when it was kept, read without its texts.
+struct RecordHead {
+    std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
+    std::int64_t savedAt = 0;
+};
+
+// False for a file that is not a history file at all.
+bool ReadHeads(const std::filesystem::path& file, std::vector<RecordHead>& heads, std::uint64_t& size) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    size = read ? static_cast<std::uint64_t>(info.st_size) : 0;
+    std::array<char, kMagic.size()> magic{};
+    read = read && ::pread(fd, magic.data(), magic.size(), 0) == static_cast<ssize_t>(magic.size()) &&
+           std::string_view(magic.data(), magic.size()) == kMagic;
+    std::uint64_t at = kMagic.size();
+    while (read && at + kRecordHead + 16 <= size) {
+        std::array<char, kRecordHead + 16> head{};
+        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(head.size())) {
+            break;
+        }
+        std::string_view in(head.data(), head.size());
+        std::uint32_t length = 0, crc = 0;
+        std::uint64_t sequence = 0;
+        RecordHead record{.offset = at};
+        Take(in, length);
+        Take(in, crc);
+        Take(in, sequence);
+        Take(in, record.savedAt);
+        if (length > size - at - kRecordHead) {
+            break;
+        }
+        record.bytes = kRecordHead + length;
+        heads.push_back(record);
+        at += record.bytes;
+    }
+    ::close(fd);
+    return read;
+}
+
+}  // namespace
+
+std::string_view SourceLabel(VersionSource source) {
+    switch (source) {
+        case VersionSource::Edit: return "编辑";
+        case VersionSource::Rename: return "改名";
+        case VersionSource::Import: return "导入";
+        case VersionSource::Organize: return "整理";
+        case VersionSource::Merge: return "合并";
+        case VersionSource::CommandLine: return "命令行";
+        case VersionSource::Restore: return "恢复";
+    }
+    return "其他";
+}
+
+std::string HistoryKey(int library, std::string_view categoryName, std::string_view cardName) {
+    return Key(false, library, categoryName, cardName);
+}
+
+std::string CategoryHistoryKey(int library, std::string_view categoryName) {
+    return Key(true, library, categoryName, {});
+}
+
+CardHistory::CardHistory(std::filesystem::path dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+
+std::filesystem::path CardHistory::Folder() const { return m_dataFolder / kFolderName; }
+
+std::filesystem::path CardHistory::FileOf(std::string_view key) const {
+    return Folder() / (std::string(key) + std::string(kExtension));
+}
+
+std::int64_t CardHistory::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+StoreError CardHistory::Keep(CardVersion version) const {
+    std::vector<CardVersion> one;
+    one.push_back(std::move(version));
+    return KeepAll(std::move(one));
+}
+
+StoreError CardHistory::KeepCards(int library, const std::string& categoryName, const CardTable& cards,
+                                  VersionSource source) const {
+    std::vector<CardVersion> versions;
+    const std::int64_t now = NowMs();
+    for (std::size_t i = 0; i < cards.Size(); ++i) {
+        CardVersion version = Made(library, categoryName, source, now);
+        version.card = cards.At(i);
+        version.cardName = version.card.name;
+        versions.push_back(std::move(version));
+    }
+    if (const StoreError& unread = cards.ContentError()) {
+        return unread;
+    }
+    return KeepAll(std::move(versions));
+}
+
+StoreError CardHistory::KeepAll(std::vector<CardVersion> versions) const {
+    if (versions.empty()) {
+        return {};
+    }
+    if (StoreError error = OwnFolder(Folder())) {
+        return error;
+    }
+    // Written first and synced together: one sync of the file system for many files costs what one file does.
+    constexpr std::size_t kSyncedTogether = 64;
+    constexpr std::size_t kSyncedOneByOne = 4;
+    std::vector<std::pair<int, std::filesystem::path>> open;
+    bool created = false;
+    const auto syncOpen = [&open]() -> StoreError {
+        StoreError error;
+        if (open.size() > kSyncedOneByOne && ::syncfs(open.front().first) != 0) {
+            error = StoreError::FromErrno(StoreErrorKind::CannotWrite, open.front().second, errno);
+        }
+        for (const auto& [fd, file] : open) {
+            if (!error && open.size() <= kSyncedOneByOne && ::fsync(fd) != 0) {
+                error = StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
+            }
+            ::close(fd);
+        }
+        open.clear();
+        return error;
+    };
+    for (CardVersion& version : versions) {
+        if (version.savedAt == 0) {
+            version.savedAt = NowMs();
+        }
+        const std::string key = version.ofCategory
+                                    ? CategoryHistoryKey(version.library, version.categoryName)
+                                    : HistoryKey(version.library, version.categoryName, version.cardName);
+        const std::filesystem::path file = FileOf(key);
+        StoreError error = AppendTo(file, version, created, open);
+        if (error.kind == StoreErrorKind::Damaged) {
+            // Kept aside for whoever looks, never read again; the card's history starts anew.
+            const std::filesystem::path aside = file.string() + "." + std::to_string(NowMs()) + ".damaged";
+            error = ::rename(file.c_str(), aside.c_str()) == 0
+                        ? AppendTo(file, version, created, open)
+                        : StoreError::FromErrno(StoreErrorKind::CannotRename, file, errno);
+        }
+        if (error) {
+            syncOpen();
+            return error;
+        }
+        if (open.size() == kSyncedTogether) {
+            if (StoreError synced = syncOpen()) {
+                return synced;
+            }
+        }
+    }
+    StoreError error = syncOpen();
+    if (!error && created) {
+        SyncFolder(Folder());
+    }
+    return error;
+}
+
+StoreError CardHistory::AppendTo(const std::filesystem::path& file, const CardVersion& version, bool& created,
+                                 std::vector<std::pair<int, std::filesystem::path>>& open) const {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, NewFileMode());
+    if (fd < 0) {
+        return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
+    }
+    AppendPoint point;
+    if (StoreError error = FindAppendPoint(fd, file, point)) {
+        ::close(fd);
+        return error;
+    }
+    std::string bytes = point.fresh ? std::string(kMagic) : std::string();
+    bytes += Encode(version, point.sequence);
+    if (!WriteAll(fd, bytes, point.at)) {
+        // A record cut short is cut away by the next append; nothing before it changed.
+        const int failed = errno;
+        ::close(fd);
+        return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, failed);
+    }
+    created = created || point.fresh;
+    open.emplace_back(fd, file);
+    return {};
+}
+
+StoreError CardHistory::KeepReplaced(int library, const std::string& nameBefore, const CardTable& before,
+                                     const std::string& nameAfter, const CardTable& after,
+                                     VersionSource source) const {
+    std::vector<CardVersion> replaced;
+    const std::int64_t now = NowMs();
+    if (nameBefore != nameAfter) {
+        CardVersion own = Made(library, nameAfter, source, now);
+        own.ofCategory = true;
+        own.card.name = nameBefore;
+        replaced.push_back(std::move(own));
+    }
+    // A card copied unchanged from the file the old table reads replaces nothing.
+    const bool sameFile = before.Contents() != nullptr && before.Contents() == after.Contents();
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < after.Size(); ++i) {
+        if (!(sameFile && after.StoredRecord(i))) {
+            candidates.push_back(i);
+        }
+    }
+    // Names looked up once each: a table written whole from memory has every card a candidate.
+    constexpr std::size_t kScanned = 8;
+    std::unordered_map<std::string_view, std::size_t> firstBefore, firstAfter;
+    if (candidates.size() > kScanned) {
+        for (std::size_t i = 0; i < before.Size(); ++i) {
+            firstBefore.emplace(before.NameAt(i), i);
+        }
+        for (std::size_t i = 0; i < after.Size(); ++i) {
+            firstAfter.emplace(after.NameAt(i), i);
+        }
+    }
+    const auto find = [&](const CardTable& table, const auto& map, std::string_view name) {
+        if (candidates.size() <= kScanned) {
+            return table.FindFirst(name);
+        }
+        const auto found = map.find(name);
+        return found == map.end() ? table.Size() : found->second;
+    };
+    for (const std::size_t i : candidates) {
+        const std::string_view name = after.NameAt(i);
+        if (find(after, firstAfter, name) != i) {
+            continue;  // a second card of a name has no history of its own
+        }
+        std::size_t was = find(before, firstBefore, name);
+        if (was == before.Size()) {
+            // A new name in the place of a name that is gone: a rename.
+            if (before.Size() != after.Size() || find(after, firstAfter, before.NameAt(i)) != after.Size()) {
+                continue;
+            }
+            was = i;
+        }
+        const CardRecord& old = before.At(was);
+        if (SameCard(old, after.At(i))) {
+            continue;
+        }
+        CardVersion version = Made(library, nameAfter, source, now);
+        version.cardName = std::string(name);
+        version.card = old;
+        replaced.push_back(std::move(version));
+    }
+    for (const CardTable* table : {&before, &after}) {
+        if (const StoreError& unread = table->ContentError()) {
+            return unread;
+        }
+    }
+    return KeepAll(std::move(replaced));
+}
+
+void CardHistory::Collect(int library, std::string_view categoryName, std::string_view cardName, std::int64_t upTo,
+                          int depth, std::vector<CardVersion>& versions, StoreError* error) const {
+    if (depth > kFollowDepth) {
+        return;
+    }
+    const auto read = [&](const std::string& key) {
+        std::string bytes;
+        const std::filesystem::path file = FileOf(key);
+        StoreError failed = ReadWhole(file, bytes);
+        Parsed parsed = Parse(bytes, key);
+        if (!failed && parsed.damaged) {
+            failed = DamagedError(file, parsed.versions.size());
+        }
+        if (failed && error != nullptr && !*error) {
+            *error = failed;
+        }
+        return std::move(parsed.versions);
+    };
+    std::vector<CardVersion> own = read(HistoryKey(library, categoryName, cardName));
+    // Newest first already, so that versions of the same moment stay in the order they were kept.
+    for (CardVersion& version : std::views::reverse(own)) {
+        if (version.savedAt > upTo || version.ofCategory || version.cardName != cardName ||
+            version.categoryName != categoryName || version.library != library) {
+            continue;  // another key of the same hash, or later than the name we follow
+        }
+        if (version.card.name != cardName) {
+            Collect(library, categoryName, version.card.name, version.savedAt, depth + 1, versions, error);
+        }
+        versions.push_back(std::move(version));
+    }
+    for (const CardVersion& renamed : read(CategoryHistoryKey(library, categoryName))) {
+        if (renamed.savedAt <= upTo && renamed.ofCategory && renamed.categoryName == categoryName &&
+            renamed.library == library && renamed.card.name != categoryName) {
+            Collect(library, renamed.card.name, cardName, renamed.savedAt, depth + 1, versions, error);
+        }
+    }
+}
+
+std::vector<CardVersion> CardHistory::Versions(int library, std::string_view categoryName,
+                                               std::string_view cardName, const CardRecord* current,
+                                               StoreError* error) const {
+    std::vector<CardVersion> found;
+    Collect(library, categoryName, cardName, INT64_MAX, 0, found, error);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const CardVersion& a, const CardVersion& b) { return a.savedAt > b.savedAt; });
+    // Reached by two ways of following names: once.
+    std::set<std::string> seen;
+    std::vector<CardVersion> versions;
+    for (CardVersion& version : found) {
+        if (!seen.insert(version.id).second) {
+            continue;
+        }
+        // The same text twice in a row: the first was kept by a write that never happened.
+        if (!versions.empty() && SameCard(versions.back().card, version.card)) {
+            continue;
+        }
+        versions.push_back(std::move(version));
+    }
+    if (current != nullptr && !versions.empty() && SameCard(versions.front().card, *current)) {
+        versions.erase(versions.begin());
+    }
+    return versions;
+}
+
+std::optional<CardVersion> CardHistory::Find(std::string_view id, StoreError* error) const {
+    const std::size_t dash = id.find('-');
+    if (dash != kKeyLength || !IsHistoryFileName(std::string(id.substr(0, dash)) + std::string(kExtension))) {
+        return std::nullopt;
+    }
+    const std::string key(id.substr(0, dash));
+    std::string bytes;
+    if (StoreError failed = ReadWhole(FileOf(key), bytes)) {
+        if (error != nullptr) {
+            *error = failed;
+        }
+        return std::nullopt;
+    }
+    for (CardVersion& version : Parse(bytes, key).versions) {
+        if (version.id == id) {
+            return std::move(version);
+        }
+    }
+    return std::nullopt;
+}
+
+HistoryUsage CardHistory::Usage() const {
+    HistoryUsage usage;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(), failed)) {
+        std::error_code ignored;
+        if (IsHistoryFileName(entry.path().filename().string()) && entry.is_regular_file(ignored)) {
+            usage.bytes += entry.file_size(ignored);
+            ++usage.files;
+        }
+    }
+    return usage;
+}
+
+StoreError CardHistory::Expire(std::chrono::system_clock::time_point now, const HistoryLimits& limits) const {
+    const auto ms = [](auto duration) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+    };
+    const std::int64_t nowMs = ms(now.time_since_epoch());
+    const std::int64_t everyFrom = nowMs - ms(limits.keepEvery);
+    const std::int64_t dailyFrom = nowMs - ms(limits.keepDaily);
+    // Versions only age by the day: a look a day is enough unless the history grew too large.
+    const std::filesystem::path stamp = Folder() / kExpiredStamp;
+    std::string lastLook;
+    std::int64_t lookedAt = 0;
+    if (!ReadWhole(stamp, lastLook)) {
+        std::from_chars(lastLook.data(), lastLook.data() + lastLook.size(), lookedAt);
+    }
+    const bool lookedToday = lookedAt != 0 && lookedAt <= nowMs && nowMs - lookedAt < kDayMs;
+    if (lookedToday && Usage().bytes <= limits.largestSize) {
+        return {};
+    }
+    struct File {
+        std::vector<RecordHead> heads;
+        std::vector<bool> keep;
+        std::uint64_t size = 0;
+    };
+    std::map<std::filesystem::path, File> files;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(), failed)) {
+        std::error_code ignored;
+        if (!IsHistoryFileName(entry.path().filename().string()) || !entry.is_regular_file(ignored)) {
+            continue;
+        }
+        File file;
+        if (!ReadHeads(entry.path(), file.heads, file.size)) {
+            continue;  // left as it is for the next append to set aside
+        }
+        file.keep.assign(file.heads.size(), true);
+        // The newest of each day.
+        std::set<std::int64_t> days;
+        for (std::size_t i = file.heads.size(); i-- > 0;) {
+            const RecordHead& head = file.heads[i];
+            if (head.savedAt < everyFrom) {
+                file.keep[i] = head.savedAt >= dailyFrom && days.insert(head.savedAt / kDayMs).second;
+            }
+        }
+        files.emplace(entry.path(), std::move(file));
+    }
+    if (failed) {
+        return failed == std::errc::no_such_file_or_directory
+                   ? StoreError{}
+                   : StoreError::FromErrno(StoreErrorKind::CannotRead, Folder(), failed.value());
+    }
+    struct Kept {
+        File* file;
+        std::size_t index;
+    };
+    std::vector<Kept> kept;
+    std::uint64_t keptBytes = 0;
+    for (auto& [path, file] : files) {
+        keptBytes += kMagic.size();
+        for (std::size_t i = 0; i < file.keep.size(); ++i) {
+            if (file.keep[i]) {
+                kept.push_back({&file, i});
+                keptBytes += file.heads[i].bytes;
+            }
+        }
+    }
+    if (keptBytes > limits.largestSize) {
+        std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+            return a.file->heads[a.index].savedAt < b.file->heads[b.index].savedAt;
+        });
+        for (const Kept& record : kept) {
+            if (keptBytes <= limits.largestSize) {
+                break;
+            }
+            record.file->keep[record.index] = false;
+            keptBytes -= record.file->heads[record.index].bytes;
+        }
+    }
+    StoreError first;
+    for (auto& [path, file] : files) {
+        const bool whole = std::all_of(file.keep.begin(), file.keep.end(), [](bool keep) { return keep; });
+        const std::uint64_t end = file.heads.empty() ? kMagic.size() : file.heads.back().offset + file.heads.back().bytes;
+        if (whole && end == file.size) {
+            continue;
+        }
+        StoreError error;
+        std::string bytes;
+        if (std::none_of(file.keep.begin(), file.keep.end(), [](bool keep) { return keep; })) {
+            std::error_code removeFailed;
+            std::filesystem::remove(path, removeFailed);
+            if (removeFailed) {
+                error = StoreError::FromErrno(StoreErrorKind::CannotDelete, path, removeFailed.value());
+            }
+        } else if (!(error = ReadWhole(path, bytes))) {
+            std::string thinned(kMagic);
+            for (std::size_t i = 0; i < file.keep.size(); ++i) {
+                if (file.keep[i] && file.heads[i].offset + file.heads[i].bytes <= bytes.size()) {
+                    thinned.append(bytes, file.heads[i].offset, file.heads[i].bytes);
+                }
+            }
+            error = WriteFileAtomically(path, thinned);
+        }
+        if (error && !first) {
+            first = error;
+        }
+    }
+    SyncFolder(Folder());
+    if (!first) {
+        // The time of the last look.
+        WriteFileAtomically(stamp, std::to_string(nowMs));
+    }
+    return first;
+}
+
+}  // namespace quillet

@@ -1,0 +1,302 @@
+#include "store/card_history.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+
+#include "store/backup_file.h"
+#include "store/category_file.h"
+#include "store/backup_import.h"
+#include "store/card_store.h"
+#include "store/version_restore.h"
+#include "support/test_folder.h"
+
+namespace quillet {
+namespace {
+
+using test::CategoryBytes;
+using test::WriteBytes;
+
+std::vector<std::string> Texts(const std::vector<CardVersion>& versions) {
+    std::vector<std::string> texts;
+    for (const CardVersion& version : versions) {
+        texts.push_back(version.card.name + ":" + version.card.content);
+    }
+    return texts;
+}
+
+class CardHistoryTest : public ::testing::Test {
+protected:
+    CardHistoryTest() : store(home.Path()), history(store.CategoryFolder()) {
+        store.EnsureDataFolder();
+        store.ChooseLibrary(0);
+        file = store.CategoryFolder() / "Qulan.001";
+        WriteBytes(file, CategoryBytes("cat", {{"a", "one", ""}, {"b", "bee", ""}}));
+        EXPECT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
+    }
+
+    std::vector<std::string> VersionsOf(const std::string& category, const std::string& card) {
+        const CardRecord* current = nullptr;
+        CardRecord now;
+        if (store.Open().storedName == category && store.Cards().FindFirst(card) < store.Cards().Size()) {
+            now = store.Cards().At(store.Cards().FindFirst(card));
+            current = &now;
+        }
+        return Texts(history.Versions(0, category, card, current));
+    }
+
+    test::TestFolder home;
+    CardStore store;
+    CardHistory history;
+    std::filesystem::path file;
+};
+
+// Every writer that replaces a card keeps what it replaced, with what made the change.
+TEST_F(CardHistoryTest, everyWriterThatReplacesACard_keepsTheOldOneFirst) {
+    struct Case {
+        const char* writer;
+        std::function<void()> write;
+        const char* card;
+        VersionSource source;
+        const char* kept;
+    };
+    const auto other = [this](std::vector<CardRecord> cards) {
+        WriteBytes(file, CategoryBytes("cat", cards));  // another program's write, seen as such
+    };
+    const Case cases[] = {
+        {"editor save", [&] { ASSERT_FALSE(store.WriteCardText("a", "two")); }, "a", VersionSource::Edit, "a:one"},
+        {"rename",
+         [&] {
+             CardTable cards = store.Cards();
+             cards.Replace(0, {"A", "two", ""});
+             ASSERT_FALSE(store.WriteOpenCategory("cat", cards, VersionSource::Rename));
+         },
+         "A", VersionSource::Rename, "a:two"},
+        {"merge with another writer",
+         [&] {
+             other({{"A", "two", ""}, {"b", "theirs", ""}});
+             CardTable cards = store.Cards();
+             cards.Replace(0, {"A", "ours", ""});
+             ASSERT_FALSE(store.WriteOpenCategory("cat", cards));
+         },
+         "A", VersionSource::Merge, "A:two"},
+        {"import with overwrite",
+         [&] {
+             const std::filesystem::path other = home / "other" / "Qu_data";
+             std::filesystem::create_directories(other);
+             WriteBytes(other / "Qulan.001", CategoryBytes("cat", {{"A", "imported", ""}}));
+             ASSERT_FALSE(ExportBackup(other, home / "in.quo").error);
+             ImportOptions options;
+             options.overwrite = true;
+             ASSERT_FALSE(ImportBackup(store.CategoryFolder(), home / "in.quo", options, [](const std::string&) {}).error);
+             ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
+         },
+         "A", VersionSource::Import, "A:ours"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        c.write();
+        const CardRecord current = store.Cards().At(store.Cards().FindFirst(c.card));
+        const std::vector<CardVersion> versions = history.Versions(0, "cat", c.card, &current);
+        ASSERT_FALSE(versions.empty());
+        EXPECT_EQ(Texts({versions.front()}).front(), c.kept);
+        EXPECT_EQ(versions.front().source, c.source);
+    }
+    // The renamed card's list goes on under its old name.
+    EXPECT_EQ(VersionsOf("cat", "A"), (std::vector<std::string>{"A:ours", "A:two", "a:two", "a:one"}));
+    EXPECT_TRUE(VersionsOf("cat", "b").empty()) << "another program's change is no version of ours";
+}
+
+TEST_F(CardHistoryTest, renamedCategory_keepsItsOldName_andItsCardsTheirVersions) {
+    ASSERT_FALSE(store.WriteCardText("a", "two"));
+    ASSERT_FALSE(store.WriteOpenCategory("renamed", store.Cards(), VersionSource::Rename));
+    ASSERT_FALSE(store.WriteCardText("a", "three"));
+
+    EXPECT_EQ(VersionsOf("renamed", "a"), (std::vector<std::string>{"a:two", "a:one"}));
+    const std::vector<CardVersion> names = history.Versions(0, "renamed", "", nullptr);
+    EXPECT_TRUE(names.empty()) << "a category's own name is no card's version";
+    StoreError error;
+    bool found = false;
+    for (int sequence = 1; sequence < 3 && !found; ++sequence) {
+        const auto own = history.Find(CategoryHistoryKey(0, "renamed") + "-" + std::to_string(sequence), &error);
+        found = own && own->ofCategory && own->card.name == "cat";
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(error);
+}
+
+TEST_F(CardHistoryTest, unchangedCardsAndReorders_keepNothing) {
+    const CardTable& cards = store.Cards();
+    ASSERT_FALSE(store.WriteOpenCategory("cat", cards.Reordered({1, 0})));
+    ASSERT_FALSE(store.WriteCardText("a", "one"));
+    EXPECT_FALSE(std::filesystem::exists(history.Folder()) && !std::filesystem::is_empty(history.Folder()));
+}
+
+TEST_F(CardHistoryTest, restore_savesTheVersion_andCanItselfBeUndone) {
+    ASSERT_FALSE(store.WriteCardText("a", "two"));
+    ASSERT_FALSE(store.WriteCardText("a", "three"));
+    const CardPlace place{0, "cat", "a"};
+    CardRecord current = store.Cards().At(0);
+    const std::vector<CardVersion> before = history.Versions(0, "cat", "a", &current);
+    ASSERT_EQ(Texts(before), (std::vector<std::string>{"a:two", "a:one"}));
+
+    ASSERT_FALSE(RestoreVersion(store, place, before.back()));
+    EXPECT_EQ(store.Cards().At(0).content, "one");
+    current = store.Cards().At(0);
+    const std::vector<CardVersion> after = history.Versions(0, "cat", "a", &current);
+    ASSERT_EQ(Texts(after), (std::vector<std::string>{"a:three", "a:two", "a:one"}));
+    EXPECT_EQ(after.front().source, VersionSource::Restore);
+
+    // Undone from a store that has another category open: straight into the file.
+    store.CloseCategory();
+    ASSERT_FALSE(RestoreVersion(store, place, after.front()));
+    ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
+    EXPECT_EQ(store.Cards().At(0).content, "three");
+
+    EXPECT_EQ(RestoreVersion(store, {0, "cat", "gone"}, after.front()).kind, StoreErrorKind::Refused);
+}
+
+TEST_F(CardHistoryTest, expire_keepsEveryRecentVersion_oneADayForAYear_andStaysWithinItsSize) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto at = [&](hours ago) { return duration_cast<milliseconds>((now - ago).time_since_epoch()).count(); };
+    const auto keep = [&](const std::string& card, hours ago, const std::string& text) {
+        CardVersion version;
+        version.savedAt = at(ago);
+        version.categoryName = "cat";
+        version.cardName = card;
+        version.card = {card, text, ""};
+        ASSERT_FALSE(history.Keep(version));
+    };
+    // Added oldest first, as they happen.
+    keep("a", hours(24 * 400), "too old");
+    keep("a", hours(24 * 100 + 5), "day 100 early");
+    keep("a", hours(24 * 100 + 1), "day 100 late");
+    keep("a", hours(24 * 40), "day 40");
+    keep("a", hours(24 * 2), "recent 1");
+    keep("a", hours(24 * 2 - 1), "recent 2");
+    keep("b", hours(1), "b now");
+
+    ASSERT_FALSE(history.Expire(now));
+    std::vector<std::string> kept = Texts(history.Versions(0, "cat", "a", nullptr));
+    // Day 100's two versions fall on one day unless the clock is near midnight UTC; the later one stays.
+    EXPECT_EQ(kept.front(), "a:recent 2");
+    EXPECT_EQ(kept[1], "a:recent 1");
+    EXPECT_EQ(kept[2], "a:day 40");
+    EXPECT_EQ(kept[3], "a:day 100 late");
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "a:too old"), 0);
+
+    // Over the size: the oldest go first, across cards.
+    HistoryLimits small;
+    small.largestSize = history.Usage().bytes - 1;
+    ASSERT_FALSE(history.Expire(now + hours(1), small));
+    kept = Texts(history.Versions(0, "cat", "a", nullptr));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "a:day 100 late"), 0);
+    EXPECT_EQ(kept.front(), "a:recent 2");
+    EXPECT_LE(history.Usage().bytes, small.largestSize);
+    EXPECT_EQ(Texts(history.Versions(0, "cat", "b", nullptr)), std::vector<std::string>{"b:b now"});
+}
+
+TEST_F(CardHistoryTest, damagedHistory_isReported_andNeverStopsACardBeingSaved) {
+    ASSERT_FALSE(store.WriteCardText("a", "two"));
+    ASSERT_FALSE(store.WriteCardText("a", "three"));
+    const std::filesystem::path versions = history.Folder() / (HistoryKey(0, "cat", "a") + ".qv");
+    std::string bytes = test::ReadBytes(versions);
+    bytes[bytes.size() - 3] ^= 0x55;  // inside the second version's text
+    WriteBytes(versions, bytes);
+
+    StoreError error;
+    CardRecord current = store.Cards().At(0);
+    EXPECT_EQ(Texts(history.Versions(0, "cat", "a", &current, &error)), std::vector<std::string>{"a:one"});
+    EXPECT_EQ(error.kind, StoreErrorKind::Damaged);
+    EXPECT_NE(error.Message().find("历史版本文件已损坏"), std::string::npos);
+
+    // The history goes on; the damaged version stays as it was, and is reported again.
+    ASSERT_FALSE(store.WriteCardText("a", "four"));
+    EXPECT_EQ(store.Cards().At(0).content, "four");
+    current = store.Cards().At(0);
+    error = {};
+    EXPECT_EQ(Texts(history.Versions(0, "cat", "a", &current, &error)),
+              (std::vector<std::string>{"a:three", "a:one"}));
+    EXPECT_EQ(error.kind, StoreErrorKind::Damaged);
+
+    const auto setAside = [&] {
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(history.Folder())) {
+            files += entry.path().string().ends_with(".damaged") ? 1 : 0;
+        }
+        return files;
+    };
+    // Garbage where a history file should be is set aside, never written into.
+    WriteBytes(history.Folder() / (HistoryKey(0, "cat", "b") + ".qv"), "garbage that is no history");
+    ASSERT_FALSE(store.WriteCardText("b", "b2"));
+    EXPECT_EQ(Texts(history.Versions(0, "cat", "b", nullptr)), std::vector<std::string>{"b:bee"});
+    EXPECT_EQ(setAside(), 1);
+    // A cut-off end: its bytes kept aside, the next version after the last whole one.
+    const std::string whole = test::ReadBytes(versions);
+    WriteBytes(versions, whole + whole.substr(20, 30));
+    ASSERT_FALSE(store.WriteCardText("a", "five"));
+    current = store.Cards().At(0);
+    EXPECT_EQ(Texts(history.Versions(0, "cat", "a", &current)),
+              (std::vector<std::string>{"a:four", "a:three", "a:one"}));
+    EXPECT_EQ(setAside(), 2);
+}
+
+// A writer killed at any moment leaves each text that was the card's, and only those, as a version: never a
+// version whose change was not written, never a change whose version is missing.
+TEST_F(CardHistoryTest, killedSaves_neverLeaveAVersionWithoutItsChange_norAChangeWithoutItsVersion) {
+    CardTable big;
+    big.Append({"a", "text 0", ""});
+    for (int i = 0; i < 3000; ++i) {
+        big.Append({"filler " + std::to_string(i), std::string(300, 'x'), ""});
+    }
+    ASSERT_FALSE(WriteCategoryFile(file, "cat", big));
+    ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
+    history = CardHistory(store.CategoryFolder());
+
+    // How long a save takes here, so that the kills fall inside saves.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_FALSE(store.WriteCardText("a", "text 1"));
+    const auto oneSave = std::chrono::steady_clock::now() - start;
+    std::vector<std::string> wereCurrent{"a:text 0", "a:text 1"};
+
+    std::mt19937 random(20261213);
+    int next = 2;
+    for (int round = 0; round < 40; ++round) {
+        const int first = next;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CardStore writer(home.Path());
+            writer.ChooseLibrary(0);
+            if (writer.OpenCategoryFile(file, HeaderCheck::Check)) {
+                ::_exit(1);
+            }
+            for (int i = first;; ++i) {
+                writer.WriteCardText("a", "text " + std::to_string(i));
+            }
+        }
+        const auto wait = std::uniform_int_distribution<long>(0, 4 * oneSave / std::chrono::microseconds(1))(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
+        const CardRecord current = store.Cards().At(0);
+        const int reached = std::stoi(current.content.substr(5));
+        for (int i = first; i <= reached; ++i) {
+            wereCurrent.push_back("a:text " + std::to_string(i));
+        }
+        next = std::max(first, reached + 1);
+        std::vector<std::string> expected(wereCurrent.rbegin() + 1, wereCurrent.rend());
+        ASSERT_EQ(Texts(history.Versions(0, "cat", "a", &current)), expected) << "round " << round;
+    }
+    EXPECT_GT(wereCurrent.size(), 10u) << "the kills should have let some saves through";
+}
+
+}  // namespace
+}  // namespace quillet
