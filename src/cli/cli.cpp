@@ -15,6 +15,7 @@
 #include "store/atomic_file.h"
 #include "store/backup_file.h"
 #include "store/backup_import.h"
+#include "store/card_history.h"
 #include "store/card_search.h"
 #include "store/card_store.h"
 #include "store/card_text.h"
@@ -25,6 +26,7 @@
 #include "store/recycle_bin.h"
 #include "store/search_results.h"
 #include "store/statistics.h"
+#include "store/version_restore.h"
 #include "tools/category_export.h"
 #include "tools/favorites_exchange.h"
 
@@ -657,6 +659,97 @@ private:
         return kDone;
     }
 
+    int History(const CliArguments& arguments) {
+        const std::vector<std::string>& args = arguments.positional;
+        const CardHistory history(m_store.CategoryFolder());
+        if ((args.size() == 2 && args[0] == "show") ||
+            (args[0] == "restore" && (args.size() == 2 || args.size() == 5))) {
+            StoreError error;
+            const std::optional<CardVersion> version = history.Find(args[1], &error);
+            if (!version || version->ofCategory) {
+                m_err << (error ? error.Message() : "没有这个历史版本：" + EscapedName(args[1])) << '\n';
+                return kRefused;
+            }
+            if (args[0] == "show") {
+                m_out << ShownText(ToUtf8(EditorText(version->library, version->card)), m_raw);
+                return kDone;
+            }
+            // The card the version was listed for, which may have had another name when the version was kept.
+            CardPlace place{version->library, version->categoryName, version->cardName};
+            if (args.size() == 5) {
+                const std::optional<int> library = ParseLibrary(args[2]);
+                if (!library) {
+                    return Usage();
+                }
+                place = {*library, ToStoredText(args[3]), ToStoredText(args[4])};
+            }
+            if (StoreError restored = RestoreVersion(m_store, place, *version)) {
+                m_err << restored.Message() << "\n没有改动。\n";
+                return kRefused;
+            }
+            return kDone;
+        }
+        const std::optional<int> library = args.size() == 3 ? ParseLibrary(args[0]) : std::nullopt;
+        if (!library) {
+            return Usage();
+        }
+        m_library = *library;
+        const std::string category = ToStoredText(args[1]);
+        const std::string cardName = ToStoredText(args[2]);
+        // A card that is gone (deleted, or its category) still has its versions.
+        std::optional<CardRecord> current;
+        for (const CategoryInfo& info : List()) {
+            CardTable cards;
+            if (!info.error && info.name == category && LoadCategory(info.file, cards)) {
+                if (const std::size_t index = cards.FindFirst(cardName); index < cards.Size()) {
+                    current = cards.At(index);
+                }
+                break;
+            }
+        }
+        StoreError damaged;
+        const std::vector<CardVersion> versions =
+            history.Versions(m_library, category, cardName, current ? &*current : nullptr, &damaged);
+        if (arguments.Has("--json")) {
+            JsonWriter json(m_out);
+            json.BeginArray();
+            for (const CardVersion& version : versions) {
+                json.BeginObject();
+                json.Field("id", version.id);
+                json.Field("time", LocalTime(version.savedAt / 1000));
+                json.Field("timestamp", version.savedAt / 1000);
+                json.Field("source", std::string(SourceLabel(version.source)));
+                json.Field("size", static_cast<std::int64_t>(version.Bytes()));
+                json.StoredField("name", version.card.name);
+                if (m_library == kWebLibrary) {
+                    json.StoredField("address", version.card.address);
+                }
+                json.EndObject();
+            }
+            json.EndArray();
+        } else {
+            EscapedLines lines(m_out);
+            for (const CardVersion& version : versions) {
+                lines.AddText(version.id);
+                lines.AddTab();
+                lines.AddText(LocalTime(version.savedAt / 1000));
+                lines.AddTab();
+                lines.AddText(SourceLabel(version.source));
+                lines.AddTab();
+                lines.AddText(std::to_string(version.Bytes()));
+                lines.AddTab();
+                lines.AddStored(version.card.name);
+                lines.EndLine();
+            }
+            lines.Flush();
+        }
+        if (damaged) {
+            m_err << damaged.Message() << '\n';
+            return kRefused;
+        }
+        return kDone;
+    }
+
     int ImportOrExport(const CliArguments& arguments) {
         const std::string& direction = arguments.positional[0];
         return direction == "import" || direction == "export" ? kDone : Usage();
@@ -1174,6 +1267,19 @@ std::span<const Cli::Command> Cli::Commands() {
                  return arguments.positional[0] == "list" ? Access::Reads : Access::Writes;
              },
          .run = &Cli::Trash},
+        {.name = "history",
+         .usage = "  history 资料库 类别 卡片 [--json]       卡片的历史版本，新的在前：编号、时间、来源、字节数、名称\n"
+                  "  history show 编号 [--raw]              打印这个版本的文字\n"
+                  "  history restore 编号 [资料库 类别 卡片] 把这个版本存为卡片的文字（现在的文字也留作一个版本）；\n"
+                  "                                         卡片改过名时给出它现在的位置\n",
+         .minArguments = 2,
+         .maxArguments = 5,
+         .options = kShowOptions,
+         .access =
+             [](const Cli&, const CliArguments& arguments) {
+                 return arguments.positional[0] == "restore" ? Access::Writes : Access::Reads;
+             },
+         .run = &Cli::History},
         {.name = "favorites",
          .usage = "  favorites import 位置 [--overwrite]    把收藏夹文件夹或书签文件（.html）中的站点导入“网络资源”\n"
                   "  favorites export 位置                  把“网络资源”的站点导出成收藏夹文件夹或书签文件（.html）\n",

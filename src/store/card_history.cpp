@@ -297,7 +297,8 @@ StoreError FindAppendPoint(int fd, const std::filesystem::path& file, AppendPoin
     point.sequence = 1;
     if (lastRecord != 0) {
         std::array<char, kRecordHead + 8> head{};
-        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(lastRecord)) == static_cast<ssize_t>(head.size())) {
+        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(lastRecord)) ==
+            static_cast<ssize_t>(head.size())) {
             std::string_view in(head.data() + kRecordHead, 8);
             std::uint64_t sequence = 0;
             Take(in, sequence);
@@ -370,13 +371,20 @@ bool ReadHeads(const std::filesystem::path& file, std::vector<RecordHead>& heads
 
 std::string_view SourceLabel(VersionSource source) {
     switch (source) {
-        case VersionSource::Edit: return "编辑";
-        case VersionSource::Rename: return "改名";
-        case VersionSource::Import: return "导入";
-        case VersionSource::Organize: return "整理";
-        case VersionSource::Merge: return "合并";
-        case VersionSource::CommandLine: return "命令行";
-        case VersionSource::Restore: return "恢复";
+        case VersionSource::Edit:
+            return "编辑";
+        case VersionSource::Rename:
+            return "改名";
+        case VersionSource::Import:
+            return "导入";
+        case VersionSource::Organize:
+            return "整理";
+        case VersionSource::Merge:
+            return "合并";
+        case VersionSource::CommandLine:
+            return "命令行";
+        case VersionSource::Restore:
+            return "恢复";
     }
     return "其他";
 }
@@ -398,8 +406,7 @@ std::filesystem::path CardHistory::FileOf(std::string_view key) const {
 }
 
 std::int64_t CardHistory::NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -509,8 +516,7 @@ StoreError CardHistory::AppendTo(const std::filesystem::path& file, const CardVe
 }
 
 StoreError CardHistory::KeepReplaced(int library, const std::string& nameBefore, const CardTable& before,
-                                     const std::string& nameAfter, const CardTable& after,
-                                     VersionSource source) const {
+                                     const std::string& nameAfter, const CardTable& after, VersionSource source) const {
     std::vector<CardVersion> replaced;
     const std::int64_t now = NowMs();
     if (nameBefore != nameAfter) {
@@ -613,9 +619,8 @@ void CardHistory::Collect(int library, std::string_view categoryName, std::strin
     }
 }
 
-std::vector<CardVersion> CardHistory::Versions(int library, std::string_view categoryName,
-                                               std::string_view cardName, const CardRecord* current,
-                                               StoreError* error) const {
+std::vector<CardVersion> CardHistory::Versions(int library, std::string_view categoryName, std::string_view cardName,
+                                               const CardRecord* current, StoreError* error) const {
     std::vector<CardVersion> found;
     Collect(library, categoryName, cardName, INT64_MAX, 0, found, error);
     std::stable_sort(found.begin(), found.end(),
@@ -753,7 +758,8 @@ StoreError CardHistory::Expire(std::chrono::system_clock::time_point now, const 
     StoreError first;
     for (auto& [path, file] : files) {
         const bool whole = std::all_of(file.keep.begin(), file.keep.end(), [](bool keep) { return keep; });
-        const std::uint64_t end = file.heads.empty() ? kMagic.size() : file.heads.back().offset + file.heads.back().bytes;
+        const std::uint64_t end =
+            file.heads.empty() ? kMagic.size() : file.heads.back().offset + file.heads.back().bytes;
         if (whole && end == file.size) {
             continue;
         }

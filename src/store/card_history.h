@@ -100,8 +100,8 @@ private:
     // Writes the record after the file's last whole one, leaving the file open in `open` to be synced.
     StoreError AppendTo(const std::filesystem::path& file, const CardVersion& version, bool& created,
                         std::vector<std::pair<int, std::filesystem::path>>& open) const;
-    void Collect(int library, std::string_view categoryName, std::string_view cardName, std::int64_t upTo,
-                 int depth, std::vector<CardVersion>& versions, StoreError* error) const;
+    void Collect(int library, std::string_view categoryName, std::string_view cardName, std::int64_t upTo, int depth,
+                 std::vector<CardVersion>& versions, StoreError* error) const;
 
     std::filesystem::path m_dataFolder;
 };

@@ -13,7 +13,7 @@ namespace quillet {
 struct DiffLine {
     enum class Kind { Same, Removed, Added };
     Kind kind = Kind::Same;
-    std::string text;                                      // stored text, without its line end
+    std::string text;                                        // stored text, without its line end
     std::vector<std::pair<std::size_t, std::size_t>> marks;  // byte ranges of the characters that differ
 };
 

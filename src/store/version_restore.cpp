@@ -7,8 +7,10 @@ namespace quillet {
 namespace {
 
 StoreError CardGone() {
-    return StoreError{StoreErrorKind::Refused, {},
-                      "这张卡片已经不在原来的类别里了（删除、改名或移走了）。删除的卡片请先从回收站放回，再恢复它的历史版本"};
+    return StoreError{
+        StoreErrorKind::Refused,
+        {},
+        "这张卡片已经不在原来的类别里了（删除、改名或移走了）。删除的卡片请先从回收站放回，再恢复它的历史版本"};
 }
 
 // The card with the version's text and address, or nothing when that is what it holds already.
@@ -52,8 +54,8 @@ StoreError RestoreVersion(CardStore& store, const CardPlace& place, const CardVe
             std::string name;
             std::int32_t count = 0;
             CardTable cards;
-            if (StoreError error =
-                    ReadCategoryFile(info.file, ReadMode::ContentsOnDemand, HeaderCheck::Check, {name, count, &cards})) {
+            if (StoreError error = ReadCategoryFile(info.file, ReadMode::ContentsOnDemand, HeaderCheck::Check,
+                                                    {name, count, &cards})) {
                 return error;
             }
             StoreError error;
@@ -61,8 +63,9 @@ StoreError RestoreVersion(CardStore& store, const CardPlace& place, const CardVe
             if (!changed) {
                 return error;
             }
-            if (StoreError kept = CardHistory(store.CategoryFolder())
-                                      .KeepReplaced(place.library, name, cards, name, *changed, VersionSource::Restore)) {
+            if (StoreError kept =
+                    CardHistory(store.CategoryFolder())
+                        .KeepReplaced(place.library, name, cards, name, *changed, VersionSource::Restore)) {
                 return kept;
             }
             return WriteCategoryFile(info.file, name, *changed);

@@ -227,3 +227,55 @@ TEST_F(CliChangesTest, edit_mergesWithWhatOthersWroteMeanwhile) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// Each change that writes over a card keeps it; history lists, shows and brings back what was kept.
+TEST_F(CliChangesTest, changesKeepWhatTheyReplace_andHistoryBringsItBack) {
+    struct Case {
+        std::vector<std::string> change;
+        std::string input;
+        const char* category;
+        const char* card;
+        const char* kept;  // the newest version's text
+    };
+    const Case cases[] = {
+        {{"set", "编程资料", "甲", "a"}, "new a", "甲", "a", "A\r\nline"},
+        {{"rename", "编程资料", "甲", "a", "a2"}, "", "甲", "a2", "new a"},
+        {{"mv", "编程资料", "甲", "b", "编程资料", "乙", "--overwrite"}, "", "乙", "b", "other"},
+        {{"cp", "编程资料", "甲", "c", "编程资料", "乙", "--overwrite"}, "", "乙", "c", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change.front());
+        ASSERT_EQ(Run(c.change, c.input).status, 0);
+        const Result listed = Run({"history", "编程资料", c.category, c.card});
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        if (c.kept == nullptr) {
+            EXPECT_EQ(listed.out, "") << "a new card replaced nothing";
+            continue;
+        }
+        ASSERT_NE(listed.out.find("\t命令行\t"), std::string::npos) << listed.out;
+        const std::string id = listed.out.substr(0, listed.out.find('\t'));
+        EXPECT_EQ(Run({"history", "show", id, "--raw"}).out, c.kept);
+    }
+
+    // The renamed card's list goes on under its old name; the oldest version goes back, and so can the restore.
+    Result listed = Run({"history", "编程资料", "甲", "a2"});
+    ASSERT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2) << listed.out;
+    const std::string oldest = listed.out.substr(listed.out.rfind('\n', listed.out.size() - 2) + 1, 18);
+    ASSERT_EQ(Run({"history", "restore", oldest}).status, 1) << "kept under its old name: the card is not there";
+    ASSERT_EQ(Run({"history", "restore", oldest, "编程资料", "甲", "a2"}).status, 0);
+    EXPECT_EQ(Run({"show", "编程资料", "甲", "a2", "--raw"}).out, "A\r\nline");
+    listed = Run({"history", "编程资料", "甲", "a2", "--json"});
+    EXPECT_NE(listed.out.find("\"source\":\"恢复\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\"name\":\"a\""), std::string::npos) << listed.out;
+
+    const Result unknown = Run({"history", "show", "0123456789abcdef-9"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("没有这个历史版本"), std::string::npos);
+    EXPECT_EQ(Run({"history", "编程资料", "没有", "卡片"}).out, "") << "nothing kept, nothing listed";
+}
+
+}  // namespace
+}  // namespace quillet

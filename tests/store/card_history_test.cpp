@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "store/backup_file.h"
-#include "store/category_file.h"
 #include "store/backup_import.h"
 #include "store/card_store.h"
+#include "store/category_file.h"
 #include "store/version_restore.h"
 #include "support/test_folder.h"
 
@@ -92,7 +92,8 @@ TEST_F(CardHistoryTest, everyWriterThatReplacesACard_keepsTheOldOneFirst) {
              ASSERT_FALSE(ExportBackup(other, home / "in.quo").error);
              ImportOptions options;
              options.overwrite = true;
-             ASSERT_FALSE(ImportBackup(store.CategoryFolder(), home / "in.quo", options, [](const std::string&) {}).error);
+             ASSERT_FALSE(
+                 ImportBackup(store.CategoryFolder(), home / "in.quo", options, [](const std::string&) {}).error);
              ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
          },
          "A", VersionSource::Import, "A:ours"},
@@ -220,8 +221,7 @@ TEST_F(CardHistoryTest, damagedHistory_isReported_andNeverStopsACardBeingSaved) 
     EXPECT_EQ(store.Cards().At(0).content, "four");
     current = store.Cards().At(0);
     error = {};
-    EXPECT_EQ(Texts(history.Versions(0, "cat", "a", &current, &error)),
-              (std::vector<std::string>{"a:three", "a:one"}));
+    EXPECT_EQ(Texts(history.Versions(0, "cat", "a", &current, &error)), (std::vector<std::string>{"a:three", "a:one"}));
     EXPECT_EQ(error.kind, StoreErrorKind::Damaged);
 
     const auto setAside = [&] {

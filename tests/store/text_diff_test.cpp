@@ -11,7 +11,9 @@ namespace {
 std::vector<std::string> Shown(std::string_view older, std::string_view newer) {
     std::vector<std::string> shown;
     for (const DiffLine& line : CompareTexts(ToStoredText(older), ToStoredText(newer))) {
-        std::string text = line.kind == DiffLine::Kind::Same ? "  " : line.kind == DiffLine::Kind::Removed ? "- " : "+ ";
+        std::string text = line.kind == DiffLine::Kind::Same      ? "  "
+                           : line.kind == DiffLine::Kind::Removed ? "- "
+                                                                  : "+ ";
         std::size_t at = 0;
         for (const auto& [begin, end] : line.marks) {
             text += ToUtf8(line.text.substr(at, begin - at)) + "[" + ToUtf8(line.text.substr(begin, end - begin)) + "]";
@@ -33,12 +35,16 @@ TEST(TextDiff, linesAndCharacters) {
         {"the same", "a\nb", "a\nb", {"  a", "  b"}},
         {"a line added", "a\nc", "a\nb\nc", {"  a", "+ b", "  c"}},
         {"a line removed", "a\nb\nc", "a\nc", {"  a", "- b", "  c"}},
-        {"a changed line marks its characters", "int x = 1;\nend", "int y = 1;\nend",
+        {"a changed line marks its characters",
+         "int x = 1;\nend",
+         "int y = 1;\nend",
          {"- int [x] = 1;", "+ int [y] = 1;", "  end"}},
         {"Chinese characters, never half of one", "数据结构\n", "数据库结构\n", {"- 数据结构", "+ 数据[库]结构"}},
         {"a character only GB18030 holds", "字𠀀a", "字𠀁a", {"- 字[𠀀]a", "+ 字[𠀁]a"}},
         {"CR LF is LF", "a\r\nb\r\n", "a\nb\n", {"  a", "  b"}},
-        {"two changed lines and one more removed", "x1\nx2\nx3\nkeep", "y1\ny2\nkeep",
+        {"two changed lines and one more removed",
+         "x1\nx2\nx3\nkeep",
+         "y1\ny2\nkeep",
          {"- [x]1", "+ [y]1", "- [x]2", "+ [y]2", "- x3", "  keep"}},
         {"from nothing", "", "new", {"+ new"}},
         {"to nothing", "old", "", {"- old"}},
