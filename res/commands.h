@@ -53,6 +53,7 @@ enum class CommandId : int {
     UndoDelete = 32860,
     RecycleBin = 32861,
     ExportCategory = 32862,
+    CardHistory = 32863,
     FileNew = 57600,
     FileOpen = 57601,
     FileSave = 57603,

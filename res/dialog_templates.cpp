@@ -190,7 +190,20 @@ constexpr ControlTemplate kRecycleBinControls[] = {
     {kRecycleBinPreview, MultiLineEdit, "", 7, 132, 346, 60, kBorder},
     {kRecycleBinRestore, DefaultPushButton, "还原", 7, 198, 60, 14},
     {kRecycleBinEmpty, PushButton, "清空回收站", 73, 198, 60, 14},
+    {kRecycleBinHistory, PushButton, "历史版本…", 139, 198, 60, 14},
     {kIdCancel, PushButton, "关闭", 293, 198, 60, 14},
+};
+
+constexpr ControlTemplate kHistoryControls[] = {
+    {kIdStatic, Label, "版本（新的在前）：", 7, 7, 150, 9},
+    {kHistoryVersions, TreeView, "", 7, 18, 150, 196},
+    {kIdStatic, Label, "这个版本的文字：", 163, 7, 250, 9},
+    {kHistoryText, MultiLineEdit, "", 163, 18, 250, 88, kBorder},
+    {kHistoryCompareLabel, Label, "和现在的文字比较（红色：这个版本有、现在没有；绿色：现在才有）：", 163, 111, 250, 9},
+    {kHistoryCompare, MultiLineEdit, "", 163, 122, 250, 92, kBorder},
+    {kHistoryLimits, Label, "", 7, 219, 406, 9},
+    {kHistoryRestore, DefaultPushButton, "恢复此版本", 7, 233, 60, 14},
+    {kIdCancel, PushButton, "关闭", 353, 233, 60, 14},
 };
 
 constexpr DialogTemplate kTemplates[] = {
@@ -212,6 +225,7 @@ constexpr DialogTemplate kTemplates[] = {
     {kOrganizeDialog, "资料整理工具：", 339, 234, kOrganizeControls},
     {kFavoritesDialog, "网络资源－站点导出：", 278, 163, kFavoritesControls},
     {kRecycleBinDialog, "回收站", 360, 219, kRecycleBinControls},
+    {kHistoryDialog, "历史版本", 420, 254, kHistoryControls},
 };
 
 }  // namespace

@@ -14,9 +14,9 @@ constexpr MenuItem kCategory[] = {
     {None},           {OrderCategories}, {ExportCategory},
 };
 constexpr MenuItem kCard[] = {
-    {NewCard},      {SaveCard}, {RenameCard},     {DeleteCard},      {DeleteAllCards},
-    {UndoDelete},   {None},     {SaveCardAsText}, {OrderCards},      {None},
-    {PreviousCard}, {NextCard}, {None},           {ImportFavorites}, {ExportFavorites},
+    {NewCard},  {SaveCard},       {RenameCard},      {DeleteCard},      {DeleteAllCards}, {UndoDelete},
+    {None},     {SaveCardAsText}, {CardHistory},     {OrderCards},      {None},           {PreviousCard},
+    {NextCard}, {None},           {ImportFavorites}, {ExportFavorites},
 };
 constexpr MenuItem kView[] = {{ToggleDataBar}, {ReadingMode}, {HideToTray}, {None}, {AlwaysOnTop}};
 constexpr MenuItem kEdit[] = {{Undo}, {None}, {Cut}, {Copy}, {Paste}, {SelectAll}};
@@ -37,14 +37,23 @@ constexpr MenuItem kPopupCategory[] = {
     {ExportCategory, "导出类别…"},
 };
 constexpr MenuItem kPopupCard[] = {
-    {NewCard, "创建新卡片"},      {RenameCard, "修改卡片名称"},   {DeleteCard, "删除当前卡片"},
-    {UndoDelete, "撤销删除"},     {SaveCardAsText, "卡片另存为"}, {None},
+    {NewCard, "创建新卡片"},
+    {RenameCard, "修改卡片名称"},
+    {DeleteCard, "删除当前卡片"},
+    {UndoDelete, "撤销删除"},
+    {SaveCardAsText, "卡片另存为"},
+    {CardHistory, "历史版本…"},
+    {None},
     {OrderCards, "卡片顺序整理"},
 };
-constexpr MenuItem kPopupReadingCard[] = {
-    {ViewCard, "查看当前卡片"}, {SaveCardAsText, "卡片另存为"}, {OrderCards, "卡片顺序整理"}};
-constexpr MenuItem kPopupReadingSite[] = {
-    {VisitSite, "访问这个站点"}, {SaveCardAsText, "卡片另存为"}, {OrderCards, "卡片顺序整理"}};
+constexpr MenuItem kPopupReadingCard[] = {{ViewCard, "查看当前卡片"},
+                                          {SaveCardAsText, "卡片另存为"},
+                                          {CardHistory, "历史版本…"},
+                                          {OrderCards, "卡片顺序整理"}};
+constexpr MenuItem kPopupReadingSite[] = {{VisitSite, "访问这个站点"},
+                                          {SaveCardAsText, "卡片另存为"},
+                                          {CardHistory, "历史版本…"},
+                                          {OrderCards, "卡片顺序整理"}};
 constexpr MenuItem kPopupSearchHit[] = {{ViewCard, "查看当前卡片"}, {SaveCardAsText, "卡片另存为"}};
 constexpr MenuItem kPopupSite[] = {
     {VisitSite, "访问当前站点"},
@@ -55,6 +64,7 @@ constexpr MenuItem kPopupSite[] = {
     {UndoDelete, "撤销删除"},
     {None},
     {SaveCardAsText, "站点内容另存为"},
+    {CardHistory, "历史版本…"},
     {OrderCards, "站点顺序整理"},
     {None},
     {ImportFavorites, "从IE收藏夹中导入站点"},

@@ -25,6 +25,7 @@ inline constexpr int kOrderDialog = 140;
 inline constexpr int kOrganizeDialog = 160;
 inline constexpr int kFavoritesDialog = 161;
 inline constexpr int kRecycleBinDialog = 170;
+inline constexpr int kHistoryDialog = 171;
 
 // Controls.
 inline constexpr int kIdOk = 1;
@@ -100,6 +101,13 @@ inline constexpr int kRecycleBinItems = 1100;
 inline constexpr int kRecycleBinPreview = 1101;
 inline constexpr int kRecycleBinRestore = 1102;
 inline constexpr int kRecycleBinEmpty = 1103;
+inline constexpr int kRecycleBinHistory = 1104;
+inline constexpr int kHistoryVersions = 1110;
+inline constexpr int kHistoryText = 1111;
+inline constexpr int kHistoryCompareLabel = 1112;
+inline constexpr int kHistoryCompare = 1113;
+inline constexpr int kHistoryLimits = 1114;
+inline constexpr int kHistoryRestore = 1115;
 inline constexpr int kFavoritesFolder = 1014;
 inline constexpr int kFavoritesChange = 1028;
 inline constexpr int kFavoritesDefault = 1029;

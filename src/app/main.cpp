@@ -13,6 +13,7 @@
 #include "tools/backup_commands.h"
 #include "tools/category_export_command.h"
 #include "tools/favorites_dialog.h"
+#include "tools/history_dialog.h"
 #include "tools/order_dialog.h"
 #include "tools/organize_dialog.h"
 #include "tools/recycle_bin_dialog.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     quillet::InstallOrganizeTool(frame, quillet.Store(), prompter);
     quillet::InstallFavoritesCommands(frame, quillet.Store(), prompter);
     quillet::InstallRecycleBin(frame, quillet.Store(), prompter);
+    quillet::InstallCardHistory(frame, quillet.Store(), prompter);
     quillet::CardViewerControl* viewer = quillet::InstallCardViewer(frame, quillet.Store(), quillet.Settings());
     quillet::HiddenMode* tray = quillet::InstallTray(frame, prompter);
     quillet::ReadingMode* reading = quillet::InstallReadingMode(frame, quillet.Store(), prompter, *viewer, *tray);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -142,6 +143,26 @@ void CCardViewer::paintEvent(QPaintEvent* event) {
 void CCardViewer::closeEvent(QCloseEvent* event) {
     // Not QDialog's, which would take a close for Escape.
     event->accept();
+}
+
+void CCardViewer::AddMenuCommand(QAction* command) {
+    if (m_menuCommands.contains(command)) {
+        return;
+    }
+    if (m_menuCommands.isEmpty()) {
+        m_text->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_text, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+            QMenu* menu = m_text->createStandardContextMenu(position);
+            menu->addSeparator();
+            for (QAction* added : std::as_const(m_menuCommands)) {
+                menu->addAction(added);
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(m_text->viewport()->mapToGlobal(position));
+        });
+    }
+    m_menuCommands.append(command);
+    addAction(command);
 }
 
 bool CCardViewer::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "shell/settings_file.h"
 #include "ui/dynamic_dialog.h"
 
+class QAction;
 class QPushButton;
 
 namespace quillet {
@@ -34,6 +36,8 @@ public:
     // Stored text (code page 936, CR LF).
     void SetText(const std::string& stored);
     CTextDragEdit& TextBox() const { return *m_text; }
+    // A command of the program in the text's context menu, below the text's own, and on its keys here.
+    void AddMenuCommand(QAction* command);
     bool Large() const { return m_large; }
 
     void ToggleSize();
@@ -63,6 +67,7 @@ private:
 
     AppSettings& m_settings;
     CTextDragEdit* m_text;
+    QList<QAction*> m_menuCommands;
     QPushButton* m_shrink;
     QPushButton* m_action;
     QPushButton* m_copy;

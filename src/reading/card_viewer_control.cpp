@@ -61,10 +61,13 @@ CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSet
     // Neither entry mode's menu nor its toolbar carries the command: its key opens and closes the viewer, from
     // either window.
     QAction* command = frame.Command(CommandId::ViewCard);
-    QObject::connect(control, &CardViewerControl::openChanged, command, [control, command](bool open) {
+    QObject::connect(control, &CardViewerControl::openChanged, command, [control, command, &frame](bool open) {
         command->setChecked(open);
         if (open) {
             control->Viewer()->addAction(command);
+            if (QAction* history = frame.Command(CommandId::CardHistory)) {
+                control->Viewer()->AddMenuCommand(history);
+            }
         }
     });
     QObject::connect(control, &CardViewerControl::visitSiteRequested, &frame, [&frame] {

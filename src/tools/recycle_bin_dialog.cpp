@@ -1,6 +1,7 @@
 #include "tools/recycle_bin_dialog.h"
 
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -16,7 +17,9 @@
 #include "store/card_store.h"
 #include "store/card_text.h"
 #include "store/category_file.h"
+#include "store/codec.h"
 #include "store/libraries.h"
+#include "tools/history_dialog.h"
 #include "ui/dialog_builder.h"
 #include "ui/screen_text.h"
 
@@ -78,6 +81,8 @@ RecycleBinDialog::RecycleBinDialog(CardStore& store, Prompter& prompter, QWidget
     connect(restore, &QPushButton::clicked, this, &RecycleBinDialog::RestoreSelected);
     connect(Control<QPushButton>(*this, res::kRecycleBinEmpty), &QPushButton::clicked, this,
             &RecycleBinDialog::EmptyBin);
+    connect(Control<QPushButton>(*this, res::kRecycleBinHistory), &QPushButton::clicked, this,
+            &RecycleBinDialog::ShowHistory);
 }
 
 void RecycleBinDialog::Refill() {
@@ -102,6 +107,7 @@ void RecycleBinDialog::Refill() {
     ShowPreview();
     Control<QPushButton>(*this, res::kRecycleBinRestore)->setEnabled(!m_items.empty());
     Control<QPushButton>(*this, res::kRecycleBinEmpty)->setEnabled(!m_items.empty());
+    Control<QPushButton>(*this, res::kRecycleBinHistory)->setEnabled(!m_items.empty());
 }
 
 void RecycleBinDialog::ShowPreview() {
@@ -167,6 +173,44 @@ void RecycleBinDialog::RestoreSelected() {
     if (!failures.empty()) {
         m_prompter.Notice(failures);
     }
+}
+
+void RecycleBinDialog::ShowHistory() {
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || current.row() >= ItemCount()) {
+        return;
+    }
+    const TrashItem& item = m_items[static_cast<std::size_t>(current.row())];
+    // Every card of the item, read from the bin: its versions are under its name in its category.
+    std::string name;
+    std::int32_t count = 0;
+    CardTable cards;
+    if (StoreError error =
+            ReadCategoryFile(item.file, ReadMode::ContentsOnDemand, HeaderCheck::Check, {name, count, &cards})) {
+        m_prompter.Notice(error.Message());
+        return;
+    }
+    if (cards.Empty()) {
+        m_prompter.Notice("这一项没有卡片。");
+        return;
+    }
+    std::string cardName(cards.NameAt(0));
+    if (cards.Size() > 1) {
+        QStringList names;
+        for (std::size_t i = 0; i < cards.Size(); ++i) {
+            names << ToScreenText(cards.NameAt(i));
+        }
+        bool chosen = false;
+        const QString picked = QInputDialog::getItem(
+            this, QStringLiteral("历史版本"), QStringLiteral("查看哪一张卡片的历史版本："), names, 0, false, &chosen);
+        if (!chosen) {
+            return;
+        }
+        cardName = ToStoredText(picked.toStdString());
+    }
+    const CardHistory history(m_store.CategoryFolder());
+    HistoryDialog dialog(history, {item.library, item.categoryName, cardName}, std::nullopt, {}, m_prompter, this);
+    dialog.exec();
 }
 
 void RecycleBinDialog::EmptyBin() {

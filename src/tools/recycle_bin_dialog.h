@@ -28,6 +28,8 @@ public:
     // Restores the selected items; true when anything came back.
     void RestoreSelected();
     void EmptyBin();
+    // The versions of a card of the chosen item, to read: it is back in its category before one is restored.
+    void ShowHistory();
     bool Restored() const { return m_restored; }
     int ItemCount() const { return static_cast<int>(m_items.size()); }
 
