@@ -149,8 +149,8 @@ void HistoryDialog::Refill() {
         if (version.card.name != m_place.cardName) {
             when->setToolTip(QStringLiteral("那时的名称：") + ToScreenText(version.card.name));
         }
-        m_model->appendRow({when, new QStandardItem(Label(SourceLabel(version.source))),
-                            new QStandardItem(Size(version.Bytes()))});
+        m_model->appendRow(
+            {when, new QStandardItem(Label(SourceLabel(version.source))), new QStandardItem(Size(version.Bytes()))});
     }
     for (int column = 0; column < 3; ++column) {
         m_view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -178,8 +178,8 @@ void HistoryDialog::ShowChosen() {
     const CardVersion* version = Chosen();
     m_restoreButton->setEnabled(version != nullptr && m_restore);
     if (version == nullptr) {
-        m_text->setPlainText(m_versions.empty() ? QStringLiteral("这张卡片还没有历史版本：它的文字还没有被改动或覆盖过。")
-                                                : QString());
+        m_text->setPlainText(
+            m_versions.empty() ? QStringLiteral("这张卡片还没有历史版本：它的文字还没有被改动或覆盖过。") : QString());
         m_compare->clear();
         return;
     }
@@ -237,8 +237,8 @@ void InstallCardHistory(CMainFrame& frame, CardStore& store, Prompter& prompter)
             const CardPlace place{library, store.Open().storedName, current.name};
             const CardHistory history(store.CategoryFolder());
             HistoryDialog dialog(
-                history, place, current, [&](const CardVersion& version) { return RestoreVersion(store, place, version); },
-                prompter, &frame);
+                history, place, current,
+                [&](const CardVersion& version) { return RestoreVersion(store, place, version); }, prompter, &frame);
             dialog.exec();
             return dialog.Restored();
         });

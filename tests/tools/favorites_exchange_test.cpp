@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "store/card_history.h"
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
@@ -137,6 +138,13 @@ TEST_F(FavoritesExchangeTest, aShortcutTree_becomesCategories_byTheRulesOfLinuxF
         kept += item.cardNames.size();
     }
     EXPECT_EQ(kept, 6u);
+    const std::vector<Category> library = WebLibrary(data);
+    const Category& editors = library[1];
+    const std::vector<CardVersion> versions =
+        CardHistory(data).Versions(3, ToStoredText(editors.name), editors.cards[0].name, &editors.cards[0]);
+    ASSERT_FALSE(versions.empty());
+    EXPECT_EQ(versions[0].source, VersionSource::Import);
+    EXPECT_NE(versions[0].card.address, "http://editor/");
 }
 
 TEST_F(FavoritesExchangeTest, export_writesOneShortcutFilePerSite_andNothingOutsideTheFolder) {

@@ -33,7 +33,8 @@ private:
             frame->Command(CommandId::SaveCard)->trigger();
         }
         QString EditorText() {
-            return QString::fromStdString(ToUtf8(frame->View().Text())).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            return QString::fromStdString(ToUtf8(frame->View().Text()))
+                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
     };
 
@@ -58,7 +59,8 @@ private slots:
                      QStringLiteral("第三版\n不变的行"));
             QCOMPARE(Compared(dialog), QStringLiteral("- 第三版\n+ 第三版改\n  不变的行\n+ 新的一行"));
             // The changed character is marked, not the whole line.
-            const QTextBlock added = Control<QPlainTextEdit>(dialog, res::kHistoryCompare)->document()->findBlockByNumber(1);
+            const QTextBlock added =
+                Control<QPlainTextEdit>(dialog, res::kHistoryCompare)->document()->findBlockByNumber(1);
             bool markedOnlyTheNewCharacter = false;
             for (auto fragment = added.begin(); !fragment.atEnd(); ++fragment) {
                 if (fragment.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush)) {
@@ -117,7 +119,8 @@ private slots:
         HistoryWorld fresh;
         QVERIFY(fresh.Drive<HistoryDialog>(CommandId::CardHistory, [](HistoryDialog& dialog) {
             QCOMPARE(dialog.VersionCount(), 0);
-            QVERIFY(Control<QPlainTextEdit>(dialog, res::kHistoryText)->toPlainText().contains(QStringLiteral("还没有")));
+            QVERIFY(
+                Control<QPlainTextEdit>(dialog, res::kHistoryText)->toPlainText().contains(QStringLiteral("还没有")));
             QVERIFY(!Control<QPushButton>(dialog, res::kHistoryRestore)->isEnabled());
             dialog.accept();
         }));

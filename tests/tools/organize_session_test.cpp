@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "store/card_history.h"
 #include "store/category_file.h"
 #include "store/recycle_bin.h"
 #include "support/test_folder.h"
@@ -119,6 +120,12 @@ TEST_F(OrganizeSessionTest, whatPasteWritesOverAndCutCardsGivenUp_goToTheRecycle
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].categoryName, "y");
     EXPECT_EQ(items[0].cardNames, std::vector<std::string>{"a"});
+    // And into the card's history, as the organize tool's doing.
+    const CardRecord pasted = a;
+    const std::vector<CardVersion> versions = CardHistory(store.CategoryFolder()).Versions(0, "y", "a", &pasted);
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].card, older);
+    EXPECT_EQ(versions[0].source, VersionSource::Organize);
 
     Choose(session, 0, "x");
     ASSERT_FALSE(session.Cut({0}, ExistingCard::Skip));
