@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bench_data.h"
+#include "store/card_store.h"
 #include "store/category_file.h"
 #include "store/codec.h"
 #include "store/memory_policy.h"
@@ -144,6 +145,27 @@ void BM_SaveOpenedCategory(benchmark::State& state) {
     }
 }
 
+// The program's save as a whole: the data folder's lock, the card's old text appended to its history and
+// synced, then the category written crash-safely.
+void BM_SaveWithHistory(benchmark::State& state) {
+    CardStore store(ScratchFolder() / "program");
+    std::filesystem::create_directories(store.CategoryFolder());
+    const std::filesystem::path file = store.CategoryFolder() / "Qulan.001";
+    std::filesystem::copy_file(LargeFile(), file, std::filesystem::copy_options::overwrite_existing);
+    store.ChooseLibrary(0);
+    if (store.OpenCategoryFile(file, HeaderCheck::Check)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    const std::string name(store.Cards().NameAt(store.Cards().Size() / 2));
+    int saved = 0;
+    for (auto _ : state) {
+        if (store.WriteCardText(name, "text " + std::to_string(++saved))) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+
 BENCHMARK(BM_Baseline_ReadBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -152,6 +174,7 @@ BENCHMARK(BM_Baseline_RewriteInPlace)->Unit(benchmark::kMillisecond)->MinTime(3.
 BENCHMARK(BM_Baseline_WriteNewFile)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_CrashSafeWrite)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_SaveOpenedCategory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SaveWithHistory)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
@@ -177,6 +200,10 @@ public:
                    "BM_Baseline_WriteNewFile", 0);
         PrintRatio("save of an opened category, one card changed / rewrite the file in place and fsync",
                    "BM_SaveOpenedCategory", "BM_Baseline_RewriteInPlace", 2.0);
+        PrintRatio(
+            "the program's save of one card, its old text kept in the history / rewrite the file in place and "
+            "fsync",
+            "BM_SaveWithHistory", "BM_Baseline_RewriteInPlace", 2.0);
     }
 
 private:

@@ -117,13 +117,15 @@ void CQuilletApp::FinishInterruptedWork() {
     const StoreError error = m_store.WriteInDataFolder([this] {
         StoreError recovered = m_store.RecoverInterruptedWork();
         RecycleBin(m_store.CategoryFolder()).Expire();
-        // Its errors are no reason to stop: the versions stay as they were until the next start.
-        CardHistory(m_store.CategoryFolder()).Expire();
         return recovered;
     });
     if (error && error.kind != StoreErrorKind::Locked) {
         m_prompter.Notice(error.Message());
     }
+    // Each history file is locked while it changes, so this needs no lock of the folder and takes no time from
+    // the start; its errors leave the versions as they were until the next start.
+    m_historyCleanUp =
+        std::async(std::launch::async, [history = CardHistory(m_store.CategoryFolder())] { history.Expire(); });
     OfferSetAsideFiles();
 }
 

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "entry/prompter.h"
@@ -65,6 +66,9 @@ private:
     QSettings& m_profile;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<DataFolderWatcher> m_watcher;
+    // Thins the card history at the start, beside the windows; waited for when the program ends. Declared
+    // last, so it ends first.
+    std::future<void> m_historyCleanUp;
 };
 
 }  // namespace quillet

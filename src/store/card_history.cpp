@@ -1,6 +1,7 @@
 #include "card_history.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -331,11 +332,7 @@ struct RecordHead {
 };
 
 // False for a file that is not a history file at all.
-bool ReadHeads(const std::filesystem::path& file, std::vector<RecordHead>& heads, std::uint64_t& size) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return false;
-    }
+bool ReadHeads(int fd, std::vector<RecordHead>& heads, std::uint64_t& size) {
     struct stat info {};
     bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     size = read ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -363,8 +360,46 @@ bool ReadHeads(const std::filesystem::path& file, std::vector<RecordHead>& heads
         heads.push_back(record);
         at += record.bytes;
     }
-    ::close(fd);
     return read;
+}
+
+// Opens a history file and takes its lock, which appends and the clean-up hold while they change it: the
+// clean-up replaces a file by a rename, so a lock that was waited for may belong to a file no longer there.
+int OpenLocked(const std::filesystem::path& file, int flags) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, NewFileMode());
+        if (fd < 0) {
+            return -1;
+        }
+        struct stat opened {
+        }, named{};
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (::fstat(fd, &opened) == 0 && ::stat(file.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+            opened.st_dev == named.st_dev) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Which records of a file the rules keep: every one since `everyFrom`, the newest of each day since
+// `dailyFrom`, none before `cutOff`.
+std::vector<bool> KeptByRules(const std::vector<RecordHead>& heads, std::int64_t everyFrom, std::int64_t dailyFrom,
+                              std::int64_t cutOff) {
+    std::vector<bool> keep(heads.size(), true);
+    std::set<std::int64_t> days;
+    for (std::size_t i = heads.size(); i-- > 0;) {
+        const std::int64_t savedAt = heads[i].savedAt;
+        if (savedAt < cutOff) {
+            keep[i] = false;
+        } else if (savedAt < everyFrom) {
+            keep[i] = savedAt >= dailyFrom && days.insert(savedAt / kDayMs).second;
+        }
+    }
+    return keep;
 }
 
 }  // namespace
@@ -432,6 +467,33 @@ StoreError CardHistory::KeepCards(int library, const std::string& categoryName, 
     return KeepAll(std::move(versions));
 }
 
+// The files a batch of versions goes into, open until they are synced, with where each one's next record goes.
+struct CardHistory::Appending {
+    struct File {
+        int fd = -1;
+        AppendPoint next;
+    };
+    std::map<std::filesystem::path, File> files;
+    bool created = false;
+
+    // One sync of the file system for many files costs what one file does.
+    StoreError Sync() {
+        constexpr std::size_t kSyncedOneByOne = 4;
+        StoreError error;
+        if (files.size() > kSyncedOneByOne && ::syncfs(files.begin()->second.fd) != 0) {
+            error = StoreError::FromErrno(StoreErrorKind::CannotWrite, files.begin()->first, errno);
+        }
+        for (const auto& [file, open] : files) {
+            if (!error && files.size() <= kSyncedOneByOne && ::fsync(open.fd) != 0) {
+                error = StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
+            }
+            ::close(open.fd);
+        }
+        files.clear();
+        return error;
+    }
+};
+
 StoreError CardHistory::KeepAll(std::vector<CardVersion> versions) const {
     if (versions.empty()) {
         return {};
@@ -439,25 +501,8 @@ StoreError CardHistory::KeepAll(std::vector<CardVersion> versions) const {
     if (StoreError error = OwnFolder(Folder())) {
         return error;
     }
-    // Written first and synced together: one sync of the file system for many files costs what one file does.
-    constexpr std::size_t kSyncedTogether = 64;
-    constexpr std::size_t kSyncedOneByOne = 4;
-    std::vector<std::pair<int, std::filesystem::path>> open;
-    bool created = false;
-    const auto syncOpen = [&open]() -> StoreError {
-        StoreError error;
-        if (open.size() > kSyncedOneByOne && ::syncfs(open.front().first) != 0) {
-            error = StoreError::FromErrno(StoreErrorKind::CannotWrite, open.front().second, errno);
-        }
-        for (const auto& [fd, file] : open) {
-            if (!error && open.size() <= kSyncedOneByOne && ::fsync(fd) != 0) {
-                error = StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
-            }
-            ::close(fd);
-        }
-        open.clear();
-        return error;
-    };
+    constexpr std::size_t kOpenAtOnce = 64;
+    Appending appending;
     for (CardVersion& version : versions) {
         if (version.savedAt == 0) {
             version.savedAt = NowMs();
@@ -466,52 +511,55 @@ StoreError CardHistory::KeepAll(std::vector<CardVersion> versions) const {
                                     ? CategoryHistoryKey(version.library, version.categoryName)
                                     : HistoryKey(version.library, version.categoryName, version.cardName);
         const std::filesystem::path file = FileOf(key);
-        StoreError error = AppendTo(file, version, created, open);
+        StoreError error = AppendTo(file, version, appending);
         if (error.kind == StoreErrorKind::Damaged) {
             // Kept aside for whoever looks, never read again; the card's history starts anew.
             const std::filesystem::path aside = file.string() + "." + std::to_string(NowMs()) + ".damaged";
             error = ::rename(file.c_str(), aside.c_str()) == 0
-                        ? AppendTo(file, version, created, open)
+                        ? AppendTo(file, version, appending)
                         : StoreError::FromErrno(StoreErrorKind::CannotRename, file, errno);
         }
         if (error) {
-            syncOpen();
+            appending.Sync();
             return error;
         }
-        if (open.size() == kSyncedTogether) {
-            if (StoreError synced = syncOpen()) {
+        if (appending.files.size() == kOpenAtOnce) {
+            if (StoreError synced = appending.Sync()) {
                 return synced;
             }
         }
     }
-    StoreError error = syncOpen();
-    if (!error && created) {
+    StoreError error = appending.Sync();
+    if (!error && appending.created) {
         SyncFolder(Folder());
     }
     return error;
 }
 
-StoreError CardHistory::AppendTo(const std::filesystem::path& file, const CardVersion& version, bool& created,
-                                 std::vector<std::pair<int, std::filesystem::path>>& open) const {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, NewFileMode());
-    if (fd < 0) {
+StoreError CardHistory::AppendTo(const std::filesystem::path& file, const CardVersion& version,
+                                 Appending& appending) const {
+    auto known = appending.files.find(file);
+    if (known == appending.files.end()) {
+        const int fd = OpenLocked(file, O_RDWR | O_CREAT);
+        if (fd < 0) {
+            return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
+        }
+        AppendPoint point;
+        if (StoreError error = FindAppendPoint(fd, file, point)) {
+            ::close(fd);
+            return error;
+        }
+        known = appending.files.emplace(file, Appending::File{fd, point}).first;
+    }
+    AppendPoint& next = known->second.next;
+    std::string bytes = next.fresh ? std::string(kMagic) : std::string();
+    bytes += Encode(version, next.sequence);
+    if (!WriteAll(known->second.fd, bytes, next.at)) {
+        // A record cut short is cut away by the next append; nothing before it changed.
         return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
     }
-    AppendPoint point;
-    if (StoreError error = FindAppendPoint(fd, file, point)) {
-        ::close(fd);
-        return error;
-    }
-    std::string bytes = point.fresh ? std::string(kMagic) : std::string();
-    bytes += Encode(version, point.sequence);
-    if (!WriteAll(fd, bytes, point.at)) {
-        // A record cut short is cut away by the next append; nothing before it changed.
-        const int failed = errno;
-        ::close(fd);
-        return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, failed);
-    }
-    created = created || point.fresh;
-    open.emplace_back(fd, file);
+    appending.created = appending.created || next.fresh;
+    next = AppendPoint{next.at + static_cast<off_t>(bytes.size()), next.sequence + 1, false};
     return {};
 }
 
@@ -696,90 +744,97 @@ StoreError CardHistory::Expire(std::chrono::system_clock::time_point now, const 
     if (lookedToday && Usage().bytes <= limits.largestSize) {
         return {};
     }
-    struct File {
-        std::vector<RecordHead> heads;
-        std::vector<bool> keep;
-        std::uint64_t size = 0;
+    // First what the rules keep of each file, read without a lock: appends meanwhile only add newer versions.
+    struct Kept {
+        std::int64_t savedAt;
+        std::uint64_t bytes;
     };
-    std::map<std::filesystem::path, File> files;
+    std::vector<Kept> kept;
+    std::vector<std::filesystem::path> changing;
+    std::uint64_t keptBytes = 0;
     std::error_code failed;
     for (const auto& entry : std::filesystem::directory_iterator(Folder(), failed)) {
         std::error_code ignored;
         if (!IsHistoryFileName(entry.path().filename().string()) || !entry.is_regular_file(ignored)) {
             continue;
         }
-        File file;
-        if (!ReadHeads(entry.path(), file.heads, file.size)) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        std::vector<RecordHead> heads;
+        std::uint64_t size = 0;
+        const bool read = fd >= 0 && ReadHeads(fd, heads, size);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!read) {
             continue;  // left as it is for the next append to set aside
         }
-        file.keep.assign(file.heads.size(), true);
-        // The newest of each day.
-        std::set<std::int64_t> days;
-        for (std::size_t i = file.heads.size(); i-- > 0;) {
-            const RecordHead& head = file.heads[i];
-            if (head.savedAt < everyFrom) {
-                file.keep[i] = head.savedAt >= dailyFrom && days.insert(head.savedAt / kDayMs).second;
+        const std::vector<bool> keep = KeptByRules(heads, everyFrom, dailyFrom, INT64_MIN);
+        keptBytes += kMagic.size();
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            if (keep[i]) {
+                kept.push_back({heads[i].savedAt, heads[i].bytes});
+                keptBytes += heads[i].bytes;
             }
         }
-        files.emplace(entry.path(), std::move(file));
+        if (std::count(keep.begin(), keep.end(), false) > 0) {
+            changing.push_back(entry.path());
+        }
     }
     if (failed) {
         return failed == std::errc::no_such_file_or_directory
                    ? StoreError{}
                    : StoreError::FromErrno(StoreErrorKind::CannotRead, Folder(), failed.value());
     }
-    struct Kept {
-        File* file;
-        std::size_t index;
-    };
-    std::vector<Kept> kept;
-    std::uint64_t keptBytes = 0;
-    for (auto& [path, file] : files) {
-        keptBytes += kMagic.size();
-        for (std::size_t i = 0; i < file.keep.size(); ++i) {
-            if (file.keep[i]) {
-                kept.push_back({&file, i});
-                keptBytes += file.heads[i].bytes;
-            }
-        }
-    }
+    // Too large: the oldest go, down to nine tenths of the limit so that this is not done again at every start.
+    std::int64_t cutOff = INT64_MIN;
     if (keptBytes > limits.largestSize) {
-        std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
-            return a.file->heads[a.index].savedAt < b.file->heads[b.index].savedAt;
-        });
+        const std::uint64_t target = limits.largestSize / 10 * 9;
+        std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.savedAt < b.savedAt; });
         for (const Kept& record : kept) {
-            if (keptBytes <= limits.largestSize) {
+            if (keptBytes <= target) {
                 break;
             }
-            record.file->keep[record.index] = false;
-            keptBytes -= record.file->heads[record.index].bytes;
+            keptBytes -= record.bytes;
+            cutOff = record.savedAt + 1;
+        }
+        changing.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(Folder(), failed)) {
+            if (IsHistoryFileName(entry.path().filename().string())) {
+                changing.push_back(entry.path());
+            }
         }
     }
+    // Then each file that loses versions, under its lock, by the same rules applied to what it holds now.
     StoreError first;
-    for (auto& [path, file] : files) {
-        const bool whole = std::all_of(file.keep.begin(), file.keep.end(), [](bool keep) { return keep; });
-        const std::uint64_t end =
-            file.heads.empty() ? kMagic.size() : file.heads.back().offset + file.heads.back().bytes;
-        if (whole && end == file.size) {
-            continue;
+    for (const std::filesystem::path& path : changing) {
+        const int fd = OpenLocked(path, O_RDONLY);
+        if (fd < 0) {
+            continue;  // gone meanwhile
         }
+        std::vector<RecordHead> heads;
+        std::uint64_t size = 0;
         StoreError error;
-        std::string bytes;
-        if (std::none_of(file.keep.begin(), file.keep.end(), [](bool keep) { return keep; })) {
-            std::error_code removeFailed;
-            std::filesystem::remove(path, removeFailed);
-            if (removeFailed) {
-                error = StoreError::FromErrno(StoreErrorKind::CannotDelete, path, removeFailed.value());
-            }
-        } else if (!(error = ReadWhole(path, bytes))) {
-            std::string thinned(kMagic);
-            for (std::size_t i = 0; i < file.keep.size(); ++i) {
-                if (file.keep[i] && file.heads[i].offset + file.heads[i].bytes <= bytes.size()) {
-                    thinned.append(bytes, file.heads[i].offset, file.heads[i].bytes);
+        if (ReadHeads(fd, heads, size)) {
+            const std::vector<bool> keep = KeptByRules(heads, everyFrom, dailyFrom, cutOff);
+            const auto kept = std::count(keep.begin(), keep.end(), true);
+            std::string bytes;
+            if (kept == static_cast<std::ptrdiff_t>(heads.size())) {
+                // nothing goes
+            } else if (kept == 0) {
+                if (::unlink(path.c_str()) != 0) {
+                    error = StoreError::FromErrno(StoreErrorKind::CannotDelete, path, errno);
                 }
+            } else if (!(error = ReadWhole(path, bytes))) {
+                std::string thinned(kMagic);
+                for (std::size_t i = 0; i < keep.size(); ++i) {
+                    if (keep[i] && heads[i].offset + heads[i].bytes <= bytes.size()) {
+                        thinned.append(bytes, heads[i].offset, heads[i].bytes);
+                    }
+                }
+                error = WriteFileAtomically(path, thinned);
             }
-            error = WriteFileAtomically(path, thinned);
         }
+        ::close(fd);
         if (error && !first) {
             first = error;
         }

@@ -78,6 +78,8 @@ public:
                          VersionSource source) const;
     // Appends one version; its id is given here. savedAt 0 means now.
     StoreError Keep(CardVersion version) const;
+    // Appends these, synced together.
+    StoreError KeepAll(std::vector<CardVersion> versions) const;
 
     // The card's versions, newest first, following its renames and its category's. `current`: the card as it is
     // now (nullptr when it is gone), whose own text is never listed as a version. A damaged file gives what
@@ -96,10 +98,9 @@ public:
 
 private:
     std::filesystem::path FileOf(std::string_view key) const;
-    StoreError KeepAll(std::vector<CardVersion> versions) const;
-    // Writes the record after the file's last whole one, leaving the file open in `open` to be synced.
-    StoreError AppendTo(const std::filesystem::path& file, const CardVersion& version, bool& created,
-                        std::vector<std::pair<int, std::filesystem::path>>& open) const;
+    struct Appending;
+    // Writes the record after the file's last whole one, leaving the file open to be synced.
+    StoreError AppendTo(const std::filesystem::path& file, const CardVersion& version, Appending& appending) const;
     void Collect(int library, std::string_view categoryName, std::string_view cardName, std::int64_t upTo, int depth,
                  std::vector<CardVersion>& versions, StoreError* error) const;
 
