@@ -202,6 +202,40 @@ TEST_F(CardHistoryTest, expire_keepsEveryRecentVersion_oneADayForAYear_andStaysW
     EXPECT_EQ(Texts(history.Versions(0, "cat", "b", nullptr)), std::vector<std::string>{"b:b now"});
 }
 
+// The clean-up rewrites a file while saves append to it (the program runs it beside its windows): no version
+// it should keep is lost.
+TEST_F(CardHistoryTest, cleanUpWhileSavesAppend_losesNothingItShouldKeep) {
+    using namespace std::chrono;
+    HistoryLimits limits;
+    limits.keepEvery = hours(24 * 365 * 10);
+    limits.keepDaily = hours(24 * 365 * 20);
+    const std::int64_t ancient = CardHistory::NowMs() - 30LL * 365 * 24 * 3600 * 1000;
+    constexpr int kKept = 300;
+    std::thread saves([&] {
+        for (int i = 0; i < kKept; ++i) {
+            std::vector<CardVersion> versions(2);
+            for (CardVersion& version : versions) {
+                version.categoryName = "cat";
+                version.cardName = "a";
+            }
+            versions[0].savedAt = ancient + i;  // one the clean-up removes, so that it rewrites the file
+            versions[0].card = {"a", "ancient", ""};
+            versions[1].card = {"a", "kept " + std::to_string(i), ""};
+            ASSERT_FALSE(history.KeepAll(versions));
+        }
+    });
+    for (int round = 1; round < 200; ++round) {
+        ASSERT_FALSE(history.Expire(system_clock::now() + hours(25 * round), limits));
+    }
+    saves.join();
+    ASSERT_FALSE(history.Expire(system_clock::now() + hours(25 * 200), limits));
+    const std::vector<std::string> kept = Texts(history.Versions(0, "cat", "a", nullptr));
+    ASSERT_EQ(kept.size(), std::size_t{kKept});
+    for (int i = 0; i < kKept; ++i) {
+        EXPECT_EQ(kept[static_cast<std::size_t>(kKept - 1 - i)], "a:kept " + std::to_string(i));
+    }
+}
+
 TEST_F(CardHistoryTest, damagedHistory_isReported_andNeverStopsACardBeingSaved) {
     ASSERT_FALSE(store.WriteCardText("a", "two"));
     ASSERT_FALSE(store.WriteCardText("a", "three"));
