@@ -88,7 +88,8 @@ int main() {
         const CardRecord current = cards.At(card);
         std::size_t count = 0;
         // Alternating, so that neither finds the page cache warmer.
-        read.push_back(MsOf([&] { ReadFile(data / CardHistory::kFolderName / (HistoryKey(0, category, name) + ".qv")); }));
+        read.push_back(
+            MsOf([&] { ReadFile(data / CardHistory::kFolderName / (HistoryKey(0, category, name) + ".qv")); }));
         listed.push_back(MsOf([&] { count = history.Versions(0, category, name, &current).size(); }));
         slowest = std::max(slowest, listed.back());
         if (count != kDays) {

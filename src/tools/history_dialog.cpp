@@ -32,20 +32,21 @@ QString When(std::int64_t milliseconds) {
 }
 
 QString Size(std::uint64_t bytes) {
-    return bytes < 10 * 1024 ? QStringLiteral("%1 字节").arg(bytes)
-                             : QStringLiteral("%1 KB").arg(static_cast<double>(bytes) / 1024, 0, 'f', 1);
+    const auto size = static_cast<double>(bytes);
+    return bytes < 10 * 1024     ? QStringLiteral("%1 字节").arg(bytes)
+           : bytes < 10ull << 20 ? QStringLiteral("%1 KB").arg(size / 1024, 0, 'f', 1)
+                                 : QStringLiteral("%1 MB").arg(size / (1 << 20), 0, 'f', 1);
 }
 
 QString Label(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QString LimitsText(const CardHistory& history) {
     const HistoryLimits limits;
-    const double used = static_cast<double>(history.Usage().bytes) / (1024.0 * 1024.0);
-    return QStringLiteral("保留最近 %1 天的每个版本，%2 天内每天一个，最多 %3 MB；现在共用 %4 MB。")
+    return QStringLiteral("保留最近 %1 天的每个版本，%2 天内每天一个，最多 %3 MB；现在共用 %4。")
         .arg(limits.keepEvery.count() / 24)
         .arg(limits.keepDaily.count() / 24)
         .arg(limits.largestSize >> 20)
-        .arg(used, 0, 'f', 1);
+        .arg(Size(history.Usage().bytes));
 }
 
 // Blended over the text field's own colour, so a dark palette shows them as well.
