@@ -779,47 +779,53 @@ private:
             m_err << "搜索字串不能为空！\n";
             return kRefused;
         }
-        SearchOutcome outcome = SearchCards(m_store.CategoryFolder(), command.request);
-        if (command.json) {
-            JsonWriter json(m_out);
-            json.BeginArray();
-            for (const SearchHit& hit : outcome.hits) {
-                json.BeginObject();
-                json.Field("library", kLibraries[static_cast<std::size_t>(hit.library)].name);
-                json.StoredField("category", hit.categoryName);
-                json.StoredField("name", hit.card.name);
-                if (hit.library == kWebLibrary) {
-                    json.StoredField("address", hit.card.address);
-                }
-                json.EndObject();
-            }
-            json.EndArray();
-        }
+        // Printed as found, nothing kept but what --save writes.
+        CardTable results;
+        std::optional<JsonWriter> json;
         EscapedLines lines(m_out);
-        for (const SearchHit& hit : command.json ? std::span<const SearchHit>() : std::span(outcome.hits)) {
-            lines.AddText(kLibraries[static_cast<std::size_t>(hit.library)].name);
-            lines.AddTab();
-            lines.AddStored(hit.categoryName);
-            lines.AddTab();
-            lines.AddStored(hit.card.name);
-            if (hit.library == kWebLibrary) {
-                lines.AddTab();
-                lines.AddStored(hit.card.address);
-            }
-            lines.EndLine();
+        if (command.json) {
+            json.emplace(m_out);
+            json->BeginArray();
+        }
+        const SearchSummary summary =
+            StreamSearch(m_store.CategoryFolder(), command.request, [&](const FoundCard& hit) {
+                const std::string_view library = kLibraries[static_cast<std::size_t>(hit.library)].name;
+                const bool site = hit.library == kWebLibrary;
+                if (json) {
+                    json->BeginObject();
+                    json->Field("library", library);
+                    json->StoredField("category", hit.categoryName);
+                    json->StoredField("name", hit.name);
+                    if (site) {
+                        json->StoredField("address", hit.address);
+                    }
+                    json->EndObject();
+                } else {
+                    lines.AddText(library);
+                    lines.AddTab();
+                    lines.AddStored(hit.categoryName);
+                    lines.AddTab();
+                    lines.AddStored(hit.name);
+                    if (site) {
+                        lines.AddTab();
+                        lines.AddStored(hit.address);
+                    }
+                    lines.EndLine();
+                }
+                if (command.save) {
+                    results.Append({std::string(hit.name), std::string(hit.content), std::string(hit.address)});
+                }
+            });
+        if (json) {
+            json->EndArray();
         }
         lines.Flush();
         int status = kDone;
-        for (const std::string& message : outcome.unreadable) {
+        for (const std::string& message : summary.unreadable) {
             m_err << message << "\n这个文件没有查找。\n";
             status = kRefused;
         }
         if (command.save) {
-            CardTable results;
-            results.Reserve(outcome.hits.size());
-            for (SearchHit& hit : outcome.hits) {
-                results.Append(std::move(hit.card));
-            }
             if (StoreError error = SaveSearchResults(m_store.CategoryFolder() / kSearchResultsFileName,
                                                      command.request.text, results)) {
                 m_err << error.Message() << "\n查找结果没有保存。\n";

@@ -1,7 +1,10 @@
 #include "card_search.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
-#include <iterator>
+#include <deque>
+#include <thread>
 
 #include "byte_source.h"
 #include "category_file.h"
@@ -131,19 +134,35 @@ private:
     Occurrences m_occurrences;
 };
 
+// What one file gave: its name, and the cards found, as views into the file's bytes where they lie there, else
+// into strings of their own.
 struct FileScan {
     std::string categoryName;
-    std::vector<SearchHit> hits;
+    std::vector<FoundCard> found;
+    std::deque<std::string> owned;
+    StoreError error;
+
+    void Clear() {
+        categoryName.clear();
+        found.clear();
+        owned.clear();
+        error = {};
+    }
 };
 
-// One category file's cards tested in order; the hits are reported to the progress as they are found.
-StoreError ScanCategoryCards(ByteSource& source, const std::filesystem::path& file, int library, CardTest& test,
-                             int totalBefore, SearchProgress* progress, const std::atomic<bool>* stop, FileScan& scan) {
+// One category file's cards tested in order. `bytes`: what the source holds in memory, whose views stay valid.
+StoreError ScanCategoryCards(ByteSource& source, std::string_view bytes, const std::filesystem::path& file, int library,
+                             CardTest& test, const std::atomic<bool>* stop, FileScan& scan) {
     FieldReader reader(source);
     std::int32_t count = 0;
     if (StoreError error = ReadCategoryHeader(reader, file, HeaderCheck::Check, scan.categoryName, count)) {
         return error;
     }
+    const auto kept = [&](std::string_view field) {
+        const bool inBytes = !bytes.empty() && field.data() >= bytes.data() &&
+                             field.data() + field.size() <= bytes.data() + bytes.size();
+        return inBytes || field.empty() ? field : std::string_view(scan.owned.emplace_back(field));
+    };
     std::string scratch[3];
     for (std::int32_t i = 0; i < count; ++i) {
         if (stop && stop->load(std::memory_order_relaxed)) {
@@ -157,76 +176,154 @@ StoreError ScanCategoryCards(ByteSource& source, const std::filesystem::path& fi
                               reader.Failure()};
         }
         if (test.Matches(name, content, address)) {
-            scan.hits.push_back({library, scan.categoryName,
-                                 CardRecord{std::string(name), std::string(content), std::string(address)}});
-            if (progress) {
-                const int inCategory = static_cast<int>(scan.hits.size());
-                progress->Found(scan.categoryName, inCategory, totalBefore + inCategory);
-            }
+            scan.found.push_back({library, {}, static_cast<std::size_t>(i), kept(name), kept(content), kept(address)});
         }
     }
     return {};
 }
 
-}  // namespace
+// The files a search reads, in the order their cards are shown; a library whose folder could not be listed
+// has its error where its files would end.
+struct SearchJob {
+    int library = 0;
+    std::filesystem::path file;
+    StoreError listError;
+};
 
-SearchOutcome SearchCards(const std::filesystem::path& dataFolder, const SearchRequest& request,
-                          SearchProgress* progress, const std::atomic<bool>* stop) {
-    SearchOutcome outcome;
-    if (progress) {
-        progress->Begin();
-    }
-    CardTest test(request);
-    std::string buffer;
-    FileScan scan;
-    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
-
-    for (int library = 0; library < kLibraryCount && test.Searches() && !stopped(); ++library) {
+std::vector<SearchJob> SearchJobs(const std::filesystem::path& dataFolder, const SearchRequest& request) {
+    std::vector<SearchJob> jobs;
+    for (int library = 0; library < kLibraryCount; ++library) {
         if (!request.libraries[static_cast<std::size_t>(library)]) {
             continue;
         }
         StoreError listError;
-        for (const std::filesystem::path& file : CategoryFiles(dataFolder, library, &listError)) {
-            if (stopped()) {
-                break;
-            }
-            scan.categoryName.clear();
-            scan.hits.clear();
-            const int before = static_cast<int>(outcome.hits.size());
-            FileSource source;
-            StoreError error = source.Open(file);
-            if (!error && source.Remaining() > kWholeReadLimit) {
-                test.StartFile({});
-                error = ScanCategoryCards(source, file, library, test, before, progress, stop, scan);
-            } else if (!error) {
-                std::size_t size = 0;
-                error = ReadWhole(source, file, buffer, size);
-                if (!error) {
-                    const std::string_view bytes(buffer.data(), size);
-                    MemorySource inMemory(bytes);
-                    test.StartFile(bytes);
-                    error = ScanCategoryCards(inMemory, file, library, test, before, progress, stop, scan);
-                }
-            }
-            if (error) {
-                // A damaged file gives nothing, not the cards before the damage.
-                outcome.unreadable.push_back(error.Message());
-                if (progress && !scan.hits.empty()) {
-                    progress->Found(scan.categoryName, 0, before);
-                }
-                continue;
-            }
-            // Stopped by the user: what this file gave so far counts.
-            std::move(scan.hits.begin(), scan.hits.end(), std::back_inserter(outcome.hits));
+        for (std::filesystem::path& file : CategoryFiles(dataFolder, library, &listError)) {
+            jobs.push_back({library, std::move(file), {}});
         }
         if (listError) {
-            outcome.unreadable.push_back(listError.Message());
+            jobs.push_back({library, {}, std::move(listError)});
         }
     }
-    outcome.stopped = stopped();
+    return jobs;
+}
+
+// Reads one file into the buffer (a file too large for it through a small one instead) and scans it.
+void ScanFile(const SearchJob& job, CardTest& test, const std::atomic<bool>* stop, std::string& buffer,
+              FileScan& scan) {
+    FileSource source;
+    if ((scan.error = source.Open(job.file))) {
+        return;
+    }
+    if (source.Remaining() > kWholeReadLimit) {
+        test.StartFile({});
+        scan.error = ScanCategoryCards(source, {}, job.file, job.library, test, stop, scan);
+        return;
+    }
+    std::size_t size = 0;
+    if ((scan.error = ReadWhole(source, job.file, buffer, size))) {
+        return;
+    }
+    const std::string_view bytes(buffer.data(), size);
+    MemorySource inMemory(bytes);
+    test.StartFile(bytes);
+    scan.error = ScanCategoryCards(inMemory, bytes, job.file, job.library, test, stop, scan);
+}
+
+// Files are scanned side by side but shown in order: a thread that scanned a file waits for its turn.
+class Turns final {
+public:
+    void Await(std::size_t turn) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_next == turn; });
+    }
+    void Pass() {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_next;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_next = 0;
+};
+
+}  // namespace
+
+SearchSummary StreamSearch(const std::filesystem::path& dataFolder, const SearchRequest& request,
+                           const FoundCardVisitor& visit, SearchProgress* progress, const std::atomic<bool>* stop,
+                           unsigned threads) {
+    SearchSummary summary;
+    if (progress) {
+        progress->Begin();
+    }
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+    const std::vector<SearchJob> jobs =
+        CardTest(request).Searches() ? SearchJobs(dataFolder, request) : std::vector<SearchJob>{};
+    std::atomic<std::size_t> nextJob{0};
+    Turns turns;
+    const auto work = [&] {
+        CardTest test(request);
+        std::string buffer;
+        FileScan scan;
+        for (std::size_t turn; (turn = nextJob.fetch_add(1)) < jobs.size();) {
+            const SearchJob& job = jobs[turn];
+            scan.Clear();
+            if (!job.listError && !stopped()) {
+                ScanFile(job, test, stop, buffer, scan);
+            }
+            turns.Await(turn);
+            if (job.listError || scan.error) {
+                // A damaged file gives nothing, not the cards before the damage.
+                summary.unreadable.push_back(job.listError ? job.listError.Message() : scan.error.Message());
+            } else {
+                int inCategory = 0;
+                for (FoundCard& card : scan.found) {
+                    card.categoryName = scan.categoryName;
+                    visit(card);
+                    ++summary.found;
+                    if (progress) {
+                        progress->Found(scan.categoryName, ++inCategory, static_cast<int>(summary.found));
+                    }
+                }
+            }
+            turns.Pass();
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto helpers = static_cast<std::size_t>(
+        std::min<std::size_t>(threads == 0 ? cores : std::min(threads, cores), std::max<std::size_t>(jobs.size(), 1)) -
+        1);
+    std::vector<std::thread> helping;
+    for (std::size_t i = 0; i < helpers; ++i) {
+        helping.emplace_back(work);
+    }
+    work();
+    for (std::thread& helper : helping) {
+        helper.join();
+    }
+    summary.stopped = stopped();
     if (progress) {
         progress->Finish();
     }
+    return summary;
+}
+
+SearchOutcome SearchCards(const std::filesystem::path& dataFolder, const SearchRequest& request,
+                          SearchProgress* progress, const std::atomic<bool>* stop) {
+    SearchOutcome outcome;
+    SearchSummary summary = StreamSearch(
+        dataFolder, request,
+        [&outcome](const FoundCard& card) {
+            outcome.hits.push_back(
+                {card.library, std::string(card.categoryName),
+                 CardRecord{std::string(card.name), std::string(card.content), std::string(card.address)}});
+        },
+        progress, stop);
+    outcome.unreadable = std::move(summary.unreadable);
+    outcome.stopped = summary.stopped;
     return outcome;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "store/category_file.h"
+#include "store/data_folder.h"
 #include "store/text_search.h"
 #include "support/test_folder.h"
 
@@ -269,6 +271,92 @@ TEST_F(CardSearchTest, extendedOptions_ignoreCaseAndAllWordsAcrossFields) {
     request.allWords = true;
     request.by = SearchBy::Both;
     EXPECT_EQ(Found(request), (std::vector<std::string>{"3/站/site"})) << "one word in the name, one in the content";
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The search, on one thread or several, against a plain reading of every card on a random store of 10,000
+// cards: the same cards in the same order for every kind of query, and a damaged file giving nothing.
+TEST(StreamSearch, agreesWithAPlainReadingOfEveryCard_onARandomStore) {
+    test::TestFolder folder;
+    std::mt19937 random(37);
+    const std::vector<std::string> pieces = {"a",        "B",       "ab", "Ab", " ",    "\xA1\xA1", kAh,
+                                             "\xD6\xD0", kFourByte, "x",  "qt", "\xB0", "1",        "\r\n"};
+    const auto text = [&](int most) {
+        std::string made;
+        for (int n = std::uniform_int_distribution(0, most)(random); n > 0; --n) {
+            made += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        }
+        return made;
+    };
+    const char* prefixes[] = {"Qulan.", "Quuse.", "Quown.", "Quweb."};
+    for (int file = 0; file < 40; ++file) {
+        std::vector<CardRecord> cards(250);
+        for (CardRecord& card : cards) {
+            card = {text(6), text(30), file % 4 == 3 ? text(4) : ""};
+        }
+        WriteBytes(folder / (prefixes[file % 4] + std::string("00") + std::to_string(file / 4)),
+                   CategoryBytes("c" + std::to_string(file), cards));
+    }
+    std::string damaged = CategoryBytes("damaged", {{"ab", "ab", ""}, {"ab", "ab", ""}});
+    WriteBytes(folder / "Qulan.099", damaged.substr(0, damaged.size() - 3));
+
+    const auto plain = [&](const SearchRequest& request) {
+        std::vector<std::string> found;
+        const TextMatcher matcher(request.text, request.ignoreCase, request.allWords);
+        for (int library = 0; library < kLibraryCount; ++library) {
+            for (const std::filesystem::path& file : CategoryFiles(folder.Path(), library)) {
+                std::string name;
+                std::int32_t count = 0;
+                CardTable cards;
+                if (ReadCategoryFile(file, ReadMode::Full, HeaderCheck::Check, {name, count, &cards})) {
+                    continue;
+                }
+                for (std::size_t i = 0; i < cards.Size(); ++i) {
+                    const CardRecord& card = cards.At(i);
+                    bool all = matcher.WordCount() > 0;
+                    for (std::size_t word = 0; word < matcher.WordCount(); ++word) {
+                        all = all && ((request.by != SearchBy::Content && matcher.Contains(card.name, word)) ||
+                                      (request.by != SearchBy::Name &&
+                                       (matcher.Contains(card.content, word) || matcher.Contains(card.address, word))));
+                    }
+                    if (all) {
+                        found.push_back(name + "/" + std::to_string(i) + "/" + card.name);
+                    }
+                }
+            }
+        }
+        return found;
+    };
+    int compared = 0;
+    for (int query = 0; query < 60; ++query) {
+        SearchRequest request;
+        request.text = text(3);
+        request.by = static_cast<SearchBy>(query % 3);
+        request.ignoreCase = query % 4 == 1;
+        request.allWords = query % 5 == 2;
+        const std::vector<std::string> expected = plain(request);
+        for (const unsigned threads : {1u, 2u}) {
+            std::vector<std::string> found;
+            const SearchSummary summary = StreamSearch(
+                folder.Path(), request,
+                [&](const FoundCard& card) {
+                    found.push_back(std::string(card.categoryName) + "/" + std::to_string(card.position) + "/" +
+                                    std::string(card.name));
+                },
+                nullptr, nullptr, threads);
+            ASSERT_EQ(found, expected) << "query " << query << ", " << threads << " threads";
+            if (TextMatcher(request.text, request.ignoreCase, request.allWords).WordCount() > 0) {
+                ASSERT_EQ(summary.unreadable.size(), 1u) << "the damaged file, named once";
+            }
+        }
+        compared += expected.empty() ? 0 : 1;
+    }
+    EXPECT_GT(compared, 30) << "most queries should find something";
 }
 
 }  // namespace
