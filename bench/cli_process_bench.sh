@@ -6,8 +6,10 @@
 #   add of one card to the 100,000 cards     against  cp of the file and sync -f
 #   add of one card to 20,000 cards           against  the same for that file: the two ratios alike show that
 #                                                      adding grows with the category as copying it does
-#   search by content of the 400 files       against  LC_ALL=C grep -c -F of the same text, to a pipe
-#     (a text found nowhere, one in 1 % of the cards, one Chinese character), each result count checked
+#   search by content of the 400 files       against  LC_ALL=C grep -c -F of the same stored bytes, to a pipe,
+#                                                      and ripgrep (rg -c -a) where it is installed
+#     (a text found nowhere, one in 1 % of the cards, one Chinese character, a frequent Chinese word and a
+#     frequent ASCII word), each result count checked; and the peak memory of each
 # Usage: bench/cli_process_bench.sh [build/bin/quillet-cli]
 set -euo pipefail
 cli=$(realpath "${1:-build/bin/quillet-cli}")
@@ -24,8 +26,10 @@ many=("$work"/many/Qu_data/Qu*)
 # The texts to search and how many cards hold each, as the generator counted them.
 declare -A expected
 while IFS=$'\t' read -r text count; do expected[$text]=$count; done <"$work/expected"
-search_texts=(QString::arg needle 电)
-search_label=([0]="found nowhere" [1]="in 1 % of the cards" [2]="one Chinese character")
+search_texts=(QString::arg needle 电 数据 return)
+search_label=([0]="found nowhere" [1]="in 1 % of the cards" [2]="one Chinese character" [3]="a frequent Chinese word"
+    [4]="a frequent ASCII word")
+have_rg=$(command -v rg >/dev/null && echo yes || echo no)
 for text in "${search_texts[@]}"; do
     found=$("$cli" --home "$work/many" search "$text" --by content | wc -l)
     if [ "$found" -ne "${expected[$text]}" ]; then
@@ -43,8 +47,15 @@ measure() {
 }
 for n in "${!search_texts[@]}"; do
     text=${search_texts[$n]}
+    # The baselines look for the bytes the files hold: code page 936, not the UTF-8 of the command line.
+    stored=$(printf %s "$text" | iconv -f UTF-8 -t GB18030)
     measure "search$n" "sh -c \"'$cli' --home '$work/many' search '$text' --by content | cat\""
-    measure "grep$n" "sh -c 'LC_ALL=C grep -c -F \"\$0\" \"\$@\" | cat' '$text' ${many[*]}"
+    measure "grep$n" "sh -c 'LC_ALL=C grep -c -F \"\$0\" \"\$@\" | cat' '$stored' ${many[*]}"
+    if [ "$have_rg" = yes ]; then
+        # Byte escapes without Unicode: rg takes only UTF-8 patterns.
+        pattern=$(printf %s "$stored" | od -An -tx1 -v | tr -d ' \n' | sed 's/\(..\)/\\x\1/g')
+        measure "rg$n" "sh -c 'rg -c -a --no-unicode \"\$0\" \"\$@\" | cat' '$pattern' ${many[*]}"
+    fi
 done
 measure cards "'$cli' --home '$work/big' cards 0 大类别"
 measure cat "cat '$big'"
@@ -73,7 +84,11 @@ report "add to 20,000 cards / cp + sync -f of the file" add20k cp20k 1.5
 for n in "${!search_texts[@]}"; do
     report "search by content, ${search_label[$n]} (${expected[${search_texts[$n]}]} cards) / grep -c -F" \
         "search$n" "grep$n" 1.5
+    if [ "$have_rg" = yes ]; then
+        report "search by content, ${search_label[$n]} / ripgrep" "search$n" "rg$n" 1.5
+    fi
 done
+[ "$have_rg" = yes ] || echo "ripgrep is not installed (scripts/install-deps.sh --tests): no ratios to it"
 
 # Peak memory of a search: the largest category file and the results, not the store.
 peak_kib() {

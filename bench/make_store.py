@@ -7,8 +7,9 @@ ROOT/medium/Qu_data: one category of 20,000 cards
 ROOT/many/Qu_data: 400 categories of 1,000 cards each, spread over the four libraries
 
 Names are 10 to 30 common Chinese characters and a number; texts are a few hundred bytes of Chinese with
-ASCII words. Every hundredth card of the many-file store holds the word "needle" in its text. What a search
-must find is written to ROOT/expected: one line "TEXT<TAB>cards whose text holds it" per search text.
+ASCII words, two in three holding the word 数据. Every hundredth card of the many-file store holds the word
+"needle" in its text. What a search must find is written to ROOT/expected: one line "TEXT<TAB>cards whose text
+holds it" per search text.
 """
 import os
 import random
@@ -27,6 +28,8 @@ WORDS = ['int', 'QString', 'std::vector', 'return', 'http', 'build', 'make', 'cl
 NEEDLE = 'needle'
 ONE_CHARACTER = '电'
 NO_MATCH = 'QString::arg'
+FREQUENT = '数据'
+FREQUENT_ASCII = 'return'
 
 
 def field(data):
@@ -41,12 +44,14 @@ def field(data):
 def text():
     parts = []
     for _ in range(random.randint(100, 220)):
-        parts.append(random.choice(WORDS) + ' ' if random.random() < 0.15 else random.choice(CHARS))
+        chance = random.random()
+        parts.append(random.choice(WORDS) + ' ' if chance < 0.15 else FREQUENT if chance < 0.157 else
+                     random.choice(CHARS))
     return ''.join(parts) + '\r\n'
 
 
 TEXTS = [text() for _ in range(2000)]
-expected = {NEEDLE: 0, ONE_CHARACTER: 0, NO_MATCH: 0}
+expected = {NEEDLE: 0, ONE_CHARACTER: 0, NO_MATCH: 0, FREQUENT: 0, FREQUENT_ASCII: 0}
 
 
 def category(name, cards, start, marked):

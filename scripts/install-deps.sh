@@ -12,7 +12,7 @@ if [ "${1:-}" = --tests ]; then
         libgtest-dev libgmock-dev libbenchmark-dev
         clang libclang-rt-14-dev clang-format
         xvfb xauth fonts-noto-cjk
-        syncthing python3 iproute2
+        syncthing python3 iproute2 ripgrep
         desktop-file-utils appstream man-db dpkg-dev
     )
 fi
