@@ -30,7 +30,7 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 build-tsan/bin/store_tests --gtest_brief=1 \
-    --gtest_filter='CardSearch*:TextSearch*:SearchResults*:ContentsOnDemand*:HostileFiles*:CategoryFile*'
+    --gtest_filter='CardSearch*:StreamSearch*:TextSearch*:SearchResults*:ContentsOnDemand*:HostileFiles*:CategoryFile*:CardHistoryTest.cleanUp*'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/search_dialog_test -silent
 
 echo "== fuzz targets, briefly"
