@@ -51,6 +51,28 @@ void Baseline(const std::filesystem::path& data, const std::filesystem::path& ou
     ::close(target);
 }
 
+// Every category file copied into an empty folder, each synced: what a restore into an empty store does at the
+// least.
+void CopyEachFileSynced(const std::filesystem::path& data, const std::filesystem::path& to) {
+    std::vector<char> buffer(1 << 20);
+    std::filesystem::create_directories(to);
+    for (int library = 0; library < kLibraryCount; ++library) {
+        for (const std::filesystem::path& file : CategoryFiles(data, library)) {
+            const int source = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            const int target = ::open((to / file.filename()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            for (ssize_t n; (n = ::read(source, buffer.data(), buffer.size())) > 0;) {
+                [[maybe_unused]] const ssize_t written = ::write(target, buffer.data(), static_cast<std::size_t>(n));
+            }
+            ::fsync(target);
+            ::close(target);
+            ::close(source);
+        }
+    }
+    const int folder = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folder);
+    ::close(folder);
+}
+
 void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::remove_all(to);
     std::filesystem::copy(from, to);
@@ -89,7 +111,7 @@ int main() {
     for (const int size : sizes) {
         const std::filesystem::path data = scratch / std::to_string(size);
         const std::filesystem::path backup = scratch / "backup.quo";
-        std::vector<double> baseline, exported, intoCopy, intoEmpty;
+        std::vector<double> baseline, exported, intoCopy, intoEmpty, copied;
         for (int round = 0; round < rounds; ++round) {
             baseline.push_back(MsOf([&] { Baseline(data, scratch / "baseline.out"); }));
             exported.push_back(MsOf([&] { ExportBackup(data, backup); }));
@@ -97,6 +119,8 @@ int main() {
             intoCopy.push_back(MsOf([&] { ImportBackup(scratch / "copy", backup, {}, [](const std::string&) {}); }));
             std::filesystem::remove_all(scratch / "empty");
             intoEmpty.push_back(MsOf([&] { ImportBackup(scratch / "empty", backup, {}, [](const std::string&) {}); }));
+            std::filesystem::remove_all(scratch / "copied");
+            copied.push_back(MsOf([&] { CopyEachFileSynced(data, scratch / "copied"); }));
         }
         const double base = Median(baseline);
         const double out = Median(exported);
@@ -112,10 +136,14 @@ int main() {
                     copy);
         std::printf("ratio import into an empty store / export: %.2f (%.0f ms; goal at most 3.0)\n", empty / out,
                     empty);
+        std::printf(
+            "ratio import into an empty store / copy each file and fsync it: %.2f (%.0f ms; goal at most 1.5)\n",
+            empty / Median(copied), Median(copied));
         copyTimes.push_back(copy);
         emptyTimes.push_back(empty);
         std::filesystem::remove_all(scratch / "copy");
         std::filesystem::remove_all(scratch / "empty");
+        std::filesystem::remove_all(scratch / "copied");
     }
     std::printf("\nlinear: ratio import of twice the categories / import (goal at most 2.0)\n");
     for (std::size_t i = 1; i < copyTimes.size(); ++i) {

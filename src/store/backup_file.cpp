@@ -43,6 +43,19 @@ StoreError BackupReader::ReadBlock(std::string& categoryName, CardTable& cards) 
     return ReadCategoryBlock(m_fields, m_file, {categoryName, count, &cards, m_memoryBudget});
 }
 
+StoreError BackupReader::ReadBlockHead(std::string& categoryName, std::int32_t& cardCount) {
+    return m_fields.Failed() ? Failure() : ReadCategoryBlockHead(m_fields, m_file, categoryName, cardCount);
+}
+
+StoreError BackupReader::ReadBlockCards(std::int32_t cardCount, CardTable& cards) {
+    std::string unused;
+    return ReadCategoryBlockCards(m_fields, m_file, {unused, cardCount, &cards, m_memoryBudget});
+}
+
+StoreError BackupReader::CopyBlockCards(std::int32_t cardCount, ByteSink& sink) {
+    return CopyCategoryBlockCards(m_fields, m_file, cardCount, sink);
+}
+
 namespace {
 
 // Where a backup of that name really goes: through a symbolic link to the file it names, so that the link

@@ -36,6 +36,11 @@ public:
     StoreError ReadSectionCount(std::int32_t& count);
     // The next block; the cards replace the table's content.
     StoreError ReadBlock(std::string& categoryName, CardTable& cards);
+    // The same in two steps: the name and the number of cards, then the cards into a table or, as they are,
+    // after a category file's head into a sink.
+    StoreError ReadBlockHead(std::string& categoryName, std::int32_t& cardCount);
+    StoreError ReadBlockCards(std::int32_t cardCount, CardTable& cards);
+    StoreError CopyBlockCards(std::int32_t cardCount, ByteSink& sink);
     // Fields after the four sections, which files of our own in this format may add; false at the end or
     // when the field is not whole.
     bool ReadExtraString(std::string& value) { return m_fields.ReadString(value); }

@@ -167,11 +167,33 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                 outcome.end = ImportEnd::Stopped;
                 return outcome;
             }
-            if (StoreError error = reader.ReadBlock(name, incoming)) {
+            std::int32_t incomingCount = 0;
+            if (StoreError error = reader.ReadBlockHead(name, incomingCount)) {
                 return fail(error);
             }
-            const int incomingCount = static_cast<int>(incoming.Size());
-            if (const std::filesystem::path* match = index.Find(name)) {
+            const std::filesystem::path* match = index.Find(name);
+            if (!match && !options.dryRun) {
+                // A category of a new name: the block's cards become its file as they are, without a table.
+                const std::filesystem::path file = index.NewFile(name);
+                AtomicFileWriter writer(file);
+                StoreError error = writer.Open();
+                if (!error) {
+                    WriteCategoryHead(writer, name, incomingCount);
+                    error = reader.CopyBlockCards(incomingCount, writer);
+                }
+                if (error || (error = writer.Commit(kLater))) {
+                    return fail(error.file.empty() ? StoreError{error.kind, file, error.reason} : error);
+                }
+                ++outcome.filesWritten;
+                log(Stored(" ++ ") + name + Stored(" "));
+                log(Stored(Filled(" ++++++++++++++++++++++++++++++ 加入新卡片:[%d]", incomingCount)));
+                continue;
+            }
+            if (StoreError error = reader.ReadBlockCards(incomingCount, incoming)) {
+                return fail(error);
+            }
+            incomingCount = static_cast<std::int32_t>(incoming.Size());
+            if (match) {
                 Written merged;
                 if (const auto earlier = pending.find(*match); earlier != pending.end()) {
                     merged.name = earlier->second.name;
@@ -221,12 +243,9 @@ ImportOutcome ImportBackup(const std::filesystem::path& dataFolder, const std::f
                 log(Stored(" +++++++++++++++++++++++++++++++++++++++++++++++++"));
                 continue;
             }
+            // A dry run keeps what it would have written.
             const std::filesystem::path file = index.NewFile(name);
-            if (!options.dryRun) {
-                if (StoreError error = WriteCategoryFile(file, name, incoming, kLater)) {
-                    return fail(error);
-                }
-            } else if (StoreError error = keepPending(file, Written{name, incoming})) {
+            if (StoreError error = keepPending(file, Written{name, incoming})) {
                 return fail(error);
             }
             ++outcome.filesWritten;

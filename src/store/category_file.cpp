@@ -173,14 +173,51 @@ StoreError ReadCategory(ByteSource& source, const std::filesystem::path& file, R
 }
 
 StoreError ReadCategoryBlock(FieldReader& reader, const std::filesystem::path& file, CategoryTarget target) {
+    if (StoreError error = ReadCategoryBlockHead(reader, file, target.categoryName, target.cardCount)) {
+        return error;
+    }
+    return ReadCards(reader, file, target, nullptr);
+}
+
+StoreError ReadCategoryBlockHead(FieldReader& reader, const std::filesystem::path& file, std::string& categoryName,
+                                 std::int32_t& cardCount) {
     std::string name;
     std::int32_t count = 0;
     if (!reader.ReadString(name) || !reader.ReadInt32(count)) {
         return Damaged(file, reader);
     }
-    target.categoryName = std::move(name);
-    target.cardCount = std::max(count, 0);
+    categoryName = std::move(name);
+    cardCount = std::max(count, 0);
+    return {};
+}
+
+StoreError ReadCategoryBlockCards(FieldReader& reader, const std::filesystem::path& file, CategoryTarget target) {
     return ReadCards(reader, file, target, nullptr);
+}
+
+StoreError CopyCategoryBlockCards(FieldReader& reader, const std::filesystem::path& file, std::int32_t cardCount,
+                                  ByteSink& sink) {
+    FieldWriter writer(sink);
+    std::string scratch;
+    reader.SetTextBudget(DefaultMemoryBudget(reader.Position() + reader.Remaining()));
+    for (std::int32_t i = 0; i < cardCount; ++i) {
+        for (const FieldSize size : {FieldSize::Name, FieldSize::Text, FieldSize::Name}) {
+            std::string_view field;
+            if (!reader.ReadStringView(field, scratch, nullptr, size)) {
+                return Damaged(file, reader);
+            }
+            writer.WriteString(field);
+        }
+    }
+    return {};
+}
+
+void WriteCategoryHead(ByteSink& sink, std::string_view categoryName, std::int32_t cardCount) {
+    FieldWriter writer(sink);
+    writer.WriteString(kCategoryHeader);
+    writer.WriteString(kCategoryVersion);
+    writer.WriteString(categoryName);
+    writer.WriteInt32(cardCount);
 }
 
 std::uint64_t DefaultMemoryBudget(std::uint64_t fileBytes) {

@@ -56,6 +56,15 @@ StoreError ReadCategory(ByteSource& source, const std::filesystem::path& file, R
                         CategoryTarget target);
 // A category without header and version, as a backup file carries it: name, card count and cards, read whole.
 StoreError ReadCategoryBlock(FieldReader& reader, const std::filesystem::path& file, CategoryTarget target);
+// A block read in two steps: its name and number of cards, then its cards into a table, or copied as they are
+// into a new category file's bytes (`sink` after WriteCategoryHead), each field checked as a read checks it.
+StoreError ReadCategoryBlockHead(FieldReader& reader, const std::filesystem::path& file, std::string& categoryName,
+                                 std::int32_t& cardCount);
+StoreError ReadCategoryBlockCards(FieldReader& reader, const std::filesystem::path& file, CategoryTarget target);
+StoreError CopyCategoryBlockCards(FieldReader& reader, const std::filesystem::path& file, std::int32_t cardCount,
+                                  ByteSink& sink);
+// What comes before the cards in a category file.
+void WriteCategoryHead(ByteSink& sink, std::string_view categoryName, std::int32_t cardCount);
 StoreError ReadCategoryFile(const std::filesystem::path& file, ReadMode mode, HeaderCheck check, CategoryTarget target);
 
 // The cards one after another without keeping them, for listings and checks that need no table: `visit` sees
