@@ -21,19 +21,6 @@
 namespace quillet::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MsOf(const std::function<void()>& work) {
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Reads every category file and writes the same number of bytes to one file, synced once.
 void Baseline(const std::filesystem::path& data, const std::filesystem::path& out) {
     std::vector<char> buffer(1 << 20);

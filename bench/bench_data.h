@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "store/card_table.h"
 
@@ -13,5 +15,10 @@ CardTable LargeCategory(int cards = 100000);
 
 // A folder in the temporary folder that holds the benchmark's files, removed at exit.
 std::filesystem::path ScratchFolder();
+
+// The milliseconds `work` takes, by the steady clock.
+double MsOf(const std::function<void()>& work);
+// The middle one of the values; 0 for none.
+double Median(std::vector<double> values);
 
 }  // namespace quillet::bench

@@ -17,19 +17,6 @@
 namespace quillet::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MsOf(const std::function<void()>& work) {
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void ReadFile(const std::filesystem::path& file) {
     std::vector<char> buffer(1 << 20);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

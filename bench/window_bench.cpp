@@ -142,11 +142,6 @@ std::optional<Figures> RunOnce(const std::filesystem::path& folder, int argc, ch
     return figures;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 }  // namespace quillet::bench
 
