@@ -787,9 +787,15 @@ private:
             json.emplace(m_out);
             json->BeginArray();
         }
+        // A file's cards share their category: its name is converted once.
+        std::string category, categoryShown;
         const SearchSummary summary =
             StreamSearch(m_store.CategoryFolder(), command.request, [&](const FoundCard& hit) {
                 const std::string_view library = kLibraries[static_cast<std::size_t>(hit.library)].name;
+                if (hit.categoryName != category || categoryShown.empty()) {
+                    category = hit.categoryName;
+                    categoryShown = EscapedName(ToUtf8(category));
+                }
                 const bool site = hit.library == kWebLibrary;
                 if (json) {
                     json->BeginObject();
@@ -803,7 +809,7 @@ private:
                 } else {
                     lines.AddText(library);
                     lines.AddTab();
-                    lines.AddStored(hit.categoryName);
+                    lines.AddText(categoryShown);
                     lines.AddTab();
                     lines.AddStored(hit.name);
                     if (site) {
