@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cstring>
 #include <map>
-#include <ranges>
 #include <set>
 #include <unordered_map>
 
@@ -649,7 +648,8 @@ void CardHistory::Collect(int library, std::string_view categoryName, std::strin
     };
     std::vector<CardVersion> own = read(HistoryKey(library, categoryName, cardName));
     // Newest first already, so that versions of the same moment stay in the order they were kept.
-    for (CardVersion& version : std::views::reverse(own)) {
+    for (auto newest = own.rbegin(); newest != own.rend(); ++newest) {
+        CardVersion& version = *newest;
         if (version.savedAt > upTo || version.ofCategory || version.cardName != cardName ||
             version.categoryName != categoryName || version.library != library) {
             continue;  // another key of the same hash, or later than the name we follow
