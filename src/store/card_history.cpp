@@ -139,13 +139,10 @@ std::string Encode(const CardVersion& version, std::uint64_t sequence) {
 
 struct Parsed {
     std::vector<CardVersion> versions;
-    std::vector<std::pair<std::size_t, std::size_t>> spans;  // of each record in the file
-    std::size_t validEnd = 0;
-    bool tornTail = false;  // the last record runs past the end: a write cut off
-    bool damaged = false;   // a record does not check: the file was changed
+    bool damaged = false;  // a record does not check: the file was changed; a cut-off end is no damage
 };
 
-// Reads every record that checks, up to the first that does not.
+// Reads every record that checks, up to a cut-off end.
 Parsed Parse(std::string_view bytes, std::string_view key) {
     Parsed parsed;
     if (bytes.empty()) {
@@ -153,17 +150,14 @@ Parsed Parse(std::string_view bytes, std::string_view key) {
     }
     if (!bytes.starts_with(kMagic)) {
         parsed.damaged = bytes.size() >= kMagic.size() || !kMagic.starts_with(bytes);
-        parsed.tornTail = !parsed.damaged;
         return parsed;
     }
     std::size_t at = kMagic.size();
-    parsed.validEnd = at;
     while (at < bytes.size()) {
         std::string_view head = bytes.substr(at);
         std::uint32_t length = 0;
         std::uint32_t crc = 0;
         if (!Take(head, length) || !Take(head, crc) || length > head.size()) {
-            parsed.tornTail = true;
             break;
         }
         std::string_view payload = head.substr(0, length);
@@ -176,7 +170,6 @@ Parsed Parse(std::string_view bytes, std::string_view key) {
                           TakeString(payload, version.cardName) && TakeString(payload, version.card.name) &&
                           TakeString(payload, version.card.content) && TakeString(payload, version.card.address);
         at += kRecordHead + length;
-        parsed.validEnd = at;
         if (!read) {
             parsed.damaged = true;  // this version is lost; its length still leads to the next
             continue;
@@ -186,7 +179,6 @@ Parsed Parse(std::string_view bytes, std::string_view key) {
         version.ofCategory = kind == 1;
         version.id = std::string(key) + "-" + std::to_string(sequence);
         parsed.versions.push_back(std::move(version));
-        parsed.spans.emplace_back(at - kRecordHead - length, kRecordHead + length);
     }
     return parsed;
 }
