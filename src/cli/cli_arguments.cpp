@@ -78,6 +78,8 @@ std::optional<SearchCommand> ParseSearch(const std::vector<std::string>& args, s
                 librariesGiven = true;
             }
             command.request.libraries[static_cast<std::size_t>(*library)] = true;
+        } else if (arg == "--category" && hasValue) {
+            command.request.categoryText = ToStoredText(args[++i]);
         } else if (arg == "--save") {
             command.save = true;
         } else if (arg == "--json") {

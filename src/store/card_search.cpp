@@ -59,9 +59,10 @@ StoreError ReadWhole(FileSource& source, const std::filesystem::path& file, std:
 // when the next occurrence lies inside it, which makes a search cost about one scan of the file.
 class Occurrences final {
 public:
-    void Start(std::string_view bytes, std::string_view text) {
+    void Start(std::string_view bytes, std::string_view text, bool ignoreCase) {
         m_bytes = bytes;
         m_text = text;
+        m_ignoreCase = ignoreCase;
         m_next = bytes.data();
         m_searched = false;
     }
@@ -79,7 +80,8 @@ public:
             return nullptr;
         }
         if (!m_searched || (m_next && m_next < begin)) {
-            m_next = FindText(begin, m_bytes.data() + m_bytes.size(), m_text);
+            const char* const end = m_bytes.data() + m_bytes.size();
+            m_next = m_ignoreCase ? FindTextIgnoringCase(begin, end, m_text) : FindText(begin, end, m_text);
             m_searched = true;
         }
         return m_next && m_next + m_text.size() <= begin + field.size() ? m_next : nullptr;
@@ -90,6 +92,7 @@ private:
     std::string_view m_text;
     const char* m_next = nullptr;  // nullptr: no occurrence after the last field asked about
     bool m_searched = false;
+    bool m_ignoreCase = false;
 };
 
 class CardTest final {
@@ -97,14 +100,20 @@ public:
     explicit CardTest(const SearchRequest& request)
         : m_matcher(request.text, request.ignoreCase, request.allWords),
           m_by(request.by),
-          m_exactSingleText(!request.ignoreCase && m_matcher.WordCount() == 1) {}
+          m_category(request.categoryText, request.ignoreCase, false) {}
 
     bool Searches() const { return m_matcher.WordCount() > 0; }
 
-    // The file whose cards come next; their fields may lie in these bytes.
+    // Whether the cards of a category of that name are searched at all.
+    bool SearchesCategory(std::string_view name) const {
+        return m_category.WordCount() == 0 || m_category.Contains(name, 0);
+    }
+
+    // The file whose cards come next; their fields may lie in these bytes. The first word is found in the
+    // whole file at once, which is what a search costs: a card without it is not looked at any further.
     void StartFile(std::string_view bytes) {
-        if (m_exactSingleText) {
-            m_occurrences.Start(bytes, m_matcher.Word(0));
+        if (Searches()) {
+            m_occurrences.Start(bytes, m_matcher.Word(0), m_matcher.IgnoresCase(0));
         }
     }
 
@@ -121,16 +130,16 @@ public:
 
 private:
     bool Holds(std::string_view field, std::size_t word) {
-        if (m_exactSingleText && m_occurrences.Covers(field)) {
+        if (word == 0 && m_occurrences.Covers(field)) {
             const char* candidate = m_occurrences.FirstIn(field);
-            return candidate && ContainsTextFrom(field, m_matcher.Word(0), candidate);
+            return candidate && ContainsTextFrom(field, m_matcher.Word(0), candidate, m_matcher.IgnoresCase(0));
         }
         return m_matcher.Contains(field, word);
     }
 
     TextMatcher m_matcher;
     SearchBy m_by;
-    bool m_exactSingleText;
+    TextMatcher m_category;
     Occurrences m_occurrences;
 };
 
@@ -157,6 +166,9 @@ StoreError ScanCategoryCards(ByteSource& source, std::string_view bytes, const s
     std::int32_t count = 0;
     if (StoreError error = ReadCategoryHeader(reader, file, HeaderCheck::Check, scan.categoryName, count)) {
         return error;
+    }
+    if (!test.SearchesCategory(scan.categoryName)) {
+        return {};
     }
     const auto kept = [&](std::string_view field) {
         const bool inBytes = !bytes.empty() && field.data() >= bytes.data() &&

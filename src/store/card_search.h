@@ -23,6 +23,8 @@ struct SearchRequest {
     // Beyond the dialog: ASCII letters in either case, and every blank-separated word somewhere in the card.
     bool ignoreCase = false;
     bool allWords = false;
+    // Only categories whose name holds this text (stored text; empty: every category), in the same case rule.
+    std::string categoryText;
 };
 
 struct SearchHit {

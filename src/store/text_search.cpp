@@ -1,5 +1,6 @@
 #include "text_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -14,8 +15,8 @@ bool IsDigit(unsigned char byte) { return byte >= 0x30 && byte <= 0x39; }
 
 // ASCII letters lowered where they are characters of their own, never where they are the trail of a
 // double-byte character.
-void FoldCase(std::string_view text, std::string& folded) {
-    folded.assign(text);
+std::string FoldCase(std::string_view text) {
+    std::string folded(text);
     for (std::size_t at = 0; at < folded.size();) {
         const std::size_t length = CharacterLength(std::string_view(folded).substr(at));
         if (length == 1 && folded[at] >= 'A' && folded[at] <= 'Z') {
@@ -23,6 +24,33 @@ void FoldCase(std::string_view text, std::string& folded) {
         }
         at += length;
     }
+    return folded;
+}
+
+bool IsLowerLetter(char byte) { return byte >= 'a' && byte <= 'z'; }
+
+// For each byte of the folded text, the bit that makes its case irrelevant: 0x20 for a letter that is a
+// character of its own, none for the trail byte of a double-byte character.
+std::string CaseBits(std::string_view folded) {
+    std::string bits(folded.size(), '\0');
+    for (std::size_t at = 0; at < folded.size();) {
+        const std::size_t length = CharacterLength(folded.substr(at));
+        if (length == 1 && IsLowerLetter(folded[at])) {
+            bits[at] = 0x20;
+        }
+        at += length;
+    }
+    return bits;
+}
+
+// The bytes equal the folded text, its letters matching either case.
+bool EqualIgnoringCase(const char* bytes, std::string_view folded, std::string_view caseBits) {
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if ((bytes[i] | caseBits[i]) != folded[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IsBlank(std::string_view text, std::size_t at, std::size_t& length) {
@@ -100,17 +128,68 @@ const char* FindText(const char* begin, const char* end, std::string_view text) 
     return static_cast<const char*>(::memmem(begin + at, size - at, text.data(), length));
 }
 
+const char* FindTextIgnoringCase(const char* begin, const char* end, std::string_view folded) {
+    const std::size_t length = folded.size();
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (length == 0) {
+        return begin;
+    }
+    if (length > size) {
+        return nullptr;
+    }
+    const std::string caseBits = CaseBits(folded);
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // As the plain finder, each end byte compared with its case bit set, so both cases of a letter pass.
+    const __m128i firstCase = _mm_set1_epi8(caseBits.front());
+    const __m128i lastCase = _mm_set1_epi8(caseBits.back());
+    const __m128i first = _mm_set1_epi8(folded.front());
+    const __m128i last = _mm_set1_epi8(folded.back());
+    for (; at + length - 1 + 16 <= size; at += 16) {
+        const __m128i atFirst = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at)), firstCase);
+        const __m128i atLast =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at + length - 1)), lastCase);
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+        while (mask != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (EqualIgnoringCase(begin + at + bit, folded, caseBits)) {
+                return begin + at + bit;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at + length <= size; ++at) {
+        if (EqualIgnoringCase(begin + at, folded, caseBits)) {
+            return begin + at;
+        }
+    }
+    return nullptr;
+}
+
 std::size_t CharacterLength(std::string_view text) {
     return text.empty() ? 0 : CharacterLengthAt(reinterpret_cast<const unsigned char*>(text.data()), 0, text.size());
 }
 
 bool ContainsText(std::string_view field, std::string_view text) {
-    return ContainsTextFrom(field, text, FindText(field.data(), field.data() + field.size(), text));
+    return FindTextInField(field, text) != std::string_view::npos;
 }
 
-bool ContainsTextFrom(std::string_view field, std::string_view text, const char* candidate) {
+std::size_t FindTextInField(std::string_view field, std::string_view text, bool ignoreCase) {
+    const char* const end = field.data() + field.size();
+    const char* candidate =
+        ignoreCase ? FindTextIgnoringCase(field.data(), end, text) : FindText(field.data(), end, text);
+    return FindTextInFieldFrom(field, text, candidate, ignoreCase);
+}
+
+bool ContainsTextFrom(std::string_view field, std::string_view text, const char* candidate, bool ignoreCase) {
+    return FindTextInFieldFrom(field, text, candidate, ignoreCase) != std::string_view::npos;
+}
+
+std::size_t FindTextInFieldFrom(std::string_view field, std::string_view text, const char* candidate, bool ignoreCase) {
     if (text.empty()) {
-        return true;
+        return 0;
     }
     const char* const begin = field.data();
     const char* const end = begin + field.size();
@@ -125,26 +204,27 @@ bool ContainsTextFrom(std::string_view field, std::string_view text, const char*
             boundary += CharacterLengthAt(bytes, boundary, field.size());
         }
         if (boundary == at) {
-            return true;
+            return at;
         }
         // The candidate starts inside the character that ends at `boundary`.
-        candidate = FindText(begin + boundary, end, text);
+        candidate =
+            ignoreCase ? FindTextIgnoringCase(begin + boundary, end, text) : FindText(begin + boundary, end, text);
     }
-    return false;
+    return std::string_view::npos;
 }
 
-TextMatcher::TextMatcher(std::string_view text, bool ignoreCase, bool allWords) : m_ignoreCase(ignoreCase) {
-    std::string folded;
+TextMatcher::TextMatcher(std::string_view text, bool ignoreCase, bool allWords) {
     auto add = [&](std::string_view word) {
         if (word.empty()) {
             return;
         }
-        if (m_ignoreCase) {
-            FoldCase(word, folded);
-            m_words.push_back(folded);
-        } else {
-            m_words.emplace_back(word);
+        if (!ignoreCase) {
+            m_words.push_back({std::string(word), false});
+            return;
         }
+        std::string folded = FoldCase(word);
+        const bool hasLetters = std::ranges::any_of(folded, IsLowerLetter);
+        m_words.push_back({std::move(folded), hasLetters});
     };
     if (!allWords) {
         add(text);
@@ -164,12 +244,8 @@ TextMatcher::TextMatcher(std::string_view text, bool ignoreCase, bool allWords) 
     add(text.substr(start));
 }
 
-bool TextMatcher::Contains(std::string_view field, std::size_t word) const {
-    if (!m_ignoreCase) {
-        return ContainsText(field, m_words[word]);
-    }
-    FoldCase(field, m_folded);
-    return ContainsText(m_folded, m_words[word]);
+std::size_t TextMatcher::Find(std::string_view field, std::size_t word) const {
+    return FindTextInField(field, m_words[word].text, m_words[word].ignoreCase);
 }
 
 }  // namespace quillet

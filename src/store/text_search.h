@@ -15,11 +15,19 @@ std::size_t CharacterLength(std::string_view text);
 // short texts people search for.
 const char* FindText(const char* begin, const char* end, std::string_view text);
 
-// Whether the field holds the text, byte for byte and case-sensitive, starting at a character boundary: never
-// inside a double-byte or four-byte character. An empty field holds no non-empty text.
+// The same with ASCII letters in either case: `folded` has its letters in lower case. A place found may start
+// inside a character; the containment test below rules that out.
+const char* FindTextIgnoringCase(const char* begin, const char* end, std::string_view folded);
+
+// Where the field holds the text, byte for byte (with `ignoreCase` its ASCII letters, given in lower case, in
+// either case), starting at a character boundary: never inside a double-byte or four-byte character; npos when
+// nowhere. An empty field holds no non-empty text.
+std::size_t FindTextInField(std::string_view field, std::string_view text, bool ignoreCase = false);
 bool ContainsText(std::string_view field, std::string_view text);
 // The same, when the first place the bytes occur in the field is known already (nullptr: nowhere).
-bool ContainsTextFrom(std::string_view field, std::string_view text, const char* candidate);
+bool ContainsTextFrom(std::string_view field, std::string_view text, const char* candidate, bool ignoreCase = false);
+std::size_t FindTextInFieldFrom(std::string_view field, std::string_view text, const char* candidate,
+                                bool ignoreCase = false);
 
 // What a search looks for: one text, or with `allWords` each blank-separated word of it; with `ignoreCase`
 // ASCII letters match either case.
@@ -28,13 +36,22 @@ public:
     TextMatcher(std::string_view text, bool ignoreCase, bool allWords);
 
     std::size_t WordCount() const { return m_words.size(); }
-    const std::string& Word(std::size_t word) const { return m_words[word]; }
-    bool Contains(std::string_view field, std::size_t word) const;
+    // With ASCII letters in lower case when the case is ignored.
+    const std::string& Word(std::size_t word) const { return m_words[word].text; }
+    // Whether the word is looked for with its letters in either case (it has letters, and the case is ignored).
+    bool IgnoresCase(std::size_t word) const { return m_words[word].ignoreCase; }
+    bool Contains(std::string_view field, std::size_t word) const {
+        return Find(field, word) != std::string_view::npos;
+    }
+    // Where the word first occurs in the field, or npos.
+    std::size_t Find(std::string_view field, std::size_t word) const;
 
 private:
-    std::vector<std::string> m_words;
-    bool m_ignoreCase;
-    mutable std::string m_folded;
+    struct SoughtWord {
+        std::string text;
+        bool ignoreCase = false;
+    };
+    std::vector<SoughtWord> m_words;
 };
 
 }  // namespace quillet

@@ -212,6 +212,8 @@ TEST_F(CliTest, search_printsOneLinePerResultAndSavesThemForTheReadingWindow) {
         {{"--ignore-case", "search", "qt"}, ""},
         {{"search", "--ignore-case", "qt", "--lib", "0"}, "编程资料\t编程\tQt tab\\there\n"},
         {{"search", "slots 信号", "--all-words", "--by", "content"}, "编程资料\t编程\tQt tab\\there\n"},
+        {{"search", "t", "--category", "WE"}, ""},
+        {{"search", "t", "--category", "WE", "--ignore-case"}, "网络资源\tweb\tqt\thttp://qt.example\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -63,10 +63,21 @@ bool ContainsTextSlowly(std::string_view field, std::string_view text) {
     return false;
 }
 
+// Letters that are characters of their own lowered, walked from the front.
+std::string FoldedSlowly(std::string_view text) {
+    std::string folded(text);
+    for (std::size_t at = 0; at < folded.size(); at += CharacterLength(std::string_view(folded).substr(at))) {
+        if (CharacterLength(std::string_view(folded).substr(at)) == 1 && folded[at] >= 'A' && folded[at] <= 'Z') {
+            folded[at] = static_cast<char>(folded[at] + 32);
+        }
+    }
+    return folded;
+}
+
 TEST(TextSearch, fastFinder_agreesWithAPlainSearchOnRandomFields) {
     // Few distinct bytes, lead bytes and digits among them, so that matches, near misses and four-byte
     // sequences are common; lengths around the sixteen-byte steps of the finder.
-    const char alphabet[] = {'a', 'b', '0', ' ', '\x81', '\xB0', '\xA1', '\x30'};
+    const char alphabet[] = {'a', 'b', 'A', '0', ' ', '\x81', '\xB0', '\xA1', '\x30'};
     std::mt19937 random(1);
     auto pick = [&](std::size_t length) {
         std::string text;
@@ -82,6 +93,9 @@ TEST(TextSearch, fastFinder_agreesWithAPlainSearchOnRandomFields) {
         const void* plain = ::memmem(field.data(), field.size(), text.data(), text.size());
         ASSERT_EQ(FindText(field.data(), field.data() + field.size(), text), plain);
         ASSERT_EQ(ContainsText(field, text), ContainsTextSlowly(field, text));
+        // Either case: the same as lowering every letter that is a character of its own on both sides first.
+        const TextMatcher eitherCase(text, true, false);
+        ASSERT_EQ(eitherCase.Contains(field, 0), ContainsTextSlowly(FoldedSlowly(field), FoldedSlowly(text)));
     }
 }
 
