@@ -54,6 +54,9 @@ enum class CommandId : int {
     RecycleBin = 32861,
     ExportCategory = 32862,
     CardHistory = 32863,
+    FindCards = 32864,
+    FindNext = 32865,
+    FindPrevious = 32866,
     FileNew = 57600,
     FileOpen = 57601,
     FileSave = 57603,
@@ -87,7 +90,7 @@ struct CommandRow {
     std::string_view menuText = {};  // in the main menu, with its keys after a tab; empty: flyBy
     std::string_view glyph = {};     // the sign on its toolbar picture; empty: no picture
     GlyphGroup group = GlyphGroup::View;
-    std::string_view shortcut = {};  // portable key text ("Ctrl+P"), window-wide; empty: none
+    std::string_view shortcut = {};  // portable key text ("Ctrl+P"; several: "Ctrl+F; Ctrl+K"), window-wide
     CommandRule rule = CommandRule::Plain;
     // Carried out by a library above the entry-mode window (tray, reading mode, the viewer, a tool): visibly
     // unavailable until that library took it over.

@@ -19,7 +19,8 @@ constexpr MenuItem kCard[] = {
     {NextCard}, {None},           {ImportFavorites}, {ExportFavorites},
 };
 constexpr MenuItem kView[] = {{ToggleDataBar}, {ReadingMode}, {HideToTray}, {None}, {AlwaysOnTop}};
-constexpr MenuItem kEdit[] = {{Undo}, {None}, {Cut}, {Copy}, {Paste}, {SelectAll}};
+constexpr MenuItem kEdit[] = {{Undo},      {None}, {Cut},       {Copy},     {Paste},
+                              {SelectAll}, {None}, {FindCards}, {FindNext}, {FindPrevious}};
 // The tip of the day comes first, as the framework's tip component puts it there.
 constexpr MenuItem kHelp[] = {{TipOfTheDay}, {None}, {About}, {Help}, {None}, {HomePage}, {MailAuthor}};
 constexpr Menu kMainMenu[] = {
@@ -88,9 +89,9 @@ constexpr MenuItem kTrayItems[] = {
 constexpr Menu kTrayMenu{"SYS", kTrayItems};
 
 constexpr CommandId kToolbar[] = {
-    ToggleDataBar, Statistics, None,        CreateCategory, RenameCategory, DeleteCategory, None, NewCard, SaveCard,
-    PreviousCard,  NextCard,   RenameCard,  DeleteCard,     None,           SelectAll,      Undo, Cut,     Copy,
-    Paste,         None,       ReadingMode, HideToTray,     Print,          About,          Exit};
+    ToggleDataBar, Statistics, None,       CreateCategory, RenameCategory, DeleteCategory, None,  NewCard, SaveCard,
+    PreviousCard,  NextCard,   RenameCard, DeleteCard,     None,           SelectAll,      Undo,  Cut,     Copy,
+    Paste,         FindCards,  None,       ReadingMode,    HideToTray,     Print,          About, Exit};
 constexpr CommandId kReadingToolbar[] = {ReadingStartOptions, Statistics,      None,        ViewCard,
                                          ReadingPreviousCard, ReadingNextCard, None,        LeaveForEntryMode,
                                          LeaveForTray,        About,           LeaveAndExit};

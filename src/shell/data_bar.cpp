@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cerrno>
+#include <utility>
 
 #include "res/resource_ids.h"
 #include "store/card_text.h"
@@ -492,6 +493,25 @@ bool DataBar::ShowCategory(int library, const std::string& categoryName) {
         }
     }
     return false;
+}
+
+bool DataBar::ShowFoundCard(int library, const std::string& categoryName, std::size_t position,
+                            const std::string& name) {
+    if (!ShowCategory(library, categoryName)) {
+        return false;
+    }
+    int row = -1;
+    if (std::cmp_less(position, CardItemCount()) && CardItemText(static_cast<int>(position)) == name) {
+        row = static_cast<int>(position);
+    }
+    for (int at = 0; at < CardItemCount() && row < 0; ++at) {
+        row = CardItemText(at) == name ? at : -1;
+    }
+    if (row < 0) {
+        return false;
+    }
+    SelectCardItem(row);  // asks about a changed card, as any move does
+    return CurrentCardItem() == CardItem(row);
 }
 
 bool DataBar::ChooseCategory(int index) {

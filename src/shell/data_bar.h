@@ -79,6 +79,9 @@ public:
     // Shows that library and its category of that name (stored text; empty: the one the library shows), asking
     // about a changed card as any move does. False when the user stayed, or there is no such category.
     bool ShowCategory(int library, const std::string& categoryName);
+    // Shows that card of that category (stored texts), at its place or, moved since, by its name. False when the
+    // user stayed, or the card is no longer there.
+    bool ShowFoundCard(int library, const std::string& categoryName, std::size_t position, const std::string& name);
     // The save question for a changed card, before something else replaces what the editor shows. False when
     // the save failed and the card stays.
     bool AskAboutEditedCard() { return SaveBeforeLeaving(CurrentCardItem()); }

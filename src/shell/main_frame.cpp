@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -19,9 +20,11 @@
 #include "res/resource_ids.h"
 #include "shell/command_icon.h"
 #include "shell/command_rules.h"
+#include "shell/find_panel.h"
 #include "shell/open_address.h"
 #include "store/atomic_file.h"
 #include "store/card_text.h"
+#include "store/codec.h"
 #include "store/data_folder.h"
 #include "store/program_folder.h"
 #include "ui/dialog_builder.h"
@@ -73,6 +76,9 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
     CreateCommands();
     BuildMenus();
     BuildToolBar();
+    m_findPanel = new FindPanel(
+        store, *m_view, m_view, [this](const QuickHit& hit) { return OpenFoundCard(hit); }, this);
+    m_toolBar->addWidget(m_findPanel->Field());
     switch (settings.dataBarPosition) {
         case 0:
             m_dockingBar->DockAt(Qt::LeftDockWidgetArea);
@@ -140,7 +146,7 @@ void CMainFrame::CreateCommands() {
         action->setCheckable(row.checkable);
         if (!row.shortcut.empty()) {
             // Menu items show their keys as text only; the keys work wherever the focus is in the window.
-            action->setShortcut(QKeySequence(FromUtf8(row.shortcut)));
+            action->setShortcuts(QKeySequence::listFromString(FromUtf8(row.shortcut)));
             action->setShortcutContext(Qt::WindowShortcut);
         }
         addAction(action);
@@ -293,6 +299,9 @@ void CMainFrame::ConnectCommands() {
         {CommandId::TipOfTheDay, [this] { emit tipOfTheDayRequested(); }},
         {CommandId::StartOptions, [this] { emit startOptionsRequested(); }},
         {CommandId::Exit, [this] { close(); }},
+        {CommandId::FindCards, [this] { m_findPanel->Start(); }},
+        {CommandId::FindNext, [this] { m_findPanel->GoToMatch(+1); }},
+        {CommandId::FindPrevious, [this] { m_findPanel->GoToMatch(-1); }},
     };
     for (const auto& [id, handler] : handlers) {
         connect(Command(id), &QAction::triggered, this, handler);
@@ -390,6 +399,21 @@ void CMainFrame::SaveCardAsText() {
     if (StoreError error = WriteFileAtomically(choice.file.toStdString(), ExportFileBytes(text, choice.storedBytes))) {
         m_prompter.Notice(error.Message());
     }
+}
+
+bool CMainFrame::OpenFoundCard(const QuickHit& hit) {
+    if (m_dataBar->ShowFoundCard(hit.library, hit.categoryName, hit.position, hit.name)) {
+        return true;
+    }
+    // The user stayed with a changed card that could not be saved, or the card went since it was found.
+    if (m_store.Library() == hit.library && m_dataBar->SelectedCategory() &&
+        m_dataBar->CategoryAt(*m_dataBar->SelectedCategory()) == hit.categoryName) {
+        const auto shown = m_dataBar->ShownCard();
+        if (!shown.table || shown.table->At(shown.index).name != hit.name) {
+            m_prompter.Notice("找不到这张卡片了：" + ToUtf8(hit.name) + "\n它可能刚被改名、移走或删除。");
+        }
+    }
+    return false;
 }
 
 void CMainFrame::OpenAddressOrSaySo(const QString& address) {

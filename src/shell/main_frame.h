@@ -22,6 +22,8 @@ class QToolBar;
 namespace quillet {
 
 class DynamicBar;
+class FindPanel;
+struct QuickHit;
 
 // The entry-mode window: the menus, the toolbar, the data bar in its docking bar and the card editor. Every
 // command has one action, found by its id; its enabled and checked state follows the rules of the command
@@ -38,6 +40,7 @@ public:
     DataBar& Bar() { return *m_dataBar; }
     CardOperations& Operations() { return m_operations; }
     QToolBar& ToolBar() { return *m_toolBar; }
+    FindPanel& Finder() { return *m_findPanel; }
 
     // The action of a command id, or nullptr.
     QAction* Command(CommandId id) const;
@@ -85,6 +88,8 @@ public:
     void OpenHelp();
     void ShowHelpWindow(const QUrl& page);
     void OpenAddressOrSaySo(const QString& address);
+    // Shows a card the search found, switching library and category; false when it could not.
+    bool OpenFoundCard(const QuickHit& hit);
     // F6 and Shift+F6: the library tabs, the category list, the tree and the editor in turn.
     void MoveFocusBetweenPanes(int direction);
 
@@ -130,6 +135,7 @@ private:
     CardOperations m_operations;
     CQuilletDoc m_doc;
     QToolBar* m_toolBar = nullptr;
+    FindPanel* m_findPanel = nullptr;
     std::map<CommandId, QAction*> m_commands;
     std::map<res::Popup, QMenu*> m_contextMenus;
     QPrinter m_printer;

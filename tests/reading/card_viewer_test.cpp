@@ -78,11 +78,11 @@ private slots:
         QTest::keyClick(&world.Viewer(), Qt::Key_Escape);
         QVERIFY2(world.control->IsOpen(), "Escape leaves it open");
 
-        // F3 in the viewer closes it as the command does: its rectangle is not kept.
+        // F4 in the viewer closes it as the command does: its rectangle is not kept.
         world.Viewer().move(300, 300);
         world.Viewer().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&world.Viewer()));
-        QTest::keyClick(&world.Viewer(), Qt::Key_F3);
+        QTest::keyClick(&world.Viewer(), Qt::Key_F4);
         QVERIFY(!world.control->IsOpen());
         QVERIFY(!world.frame->Command(CommandId::ViewCard)->isChecked());
         QCOMPARE(Rect(world.settings.cardViewer), QRect(254, 0, 546, 432));

@@ -1,0 +1,290 @@
+#include "shell/find_panel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "shell/find_result_delegate.h"
+#include "shell/find_results_model.h"
+#include "shell/match_highlight.h"
+#include "shell/store_signals.h"
+#include "store/card_store.h"
+
+namespace quillet {
+
+FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, CardOpener opener, QWidget* parent)
+    : QFrame(parent),
+      m_store(store),
+      m_editor(editor),
+      m_cover(cover),
+      m_opener(std::move(opener)),
+      m_finder(store.CategoryFolder()),
+      m_field(new QLineEdit),
+      m_status(new QLabel(this)),
+      m_list(new QListView(this)),
+      m_model(new FindResultsModel(m_finder, this)) {
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setAccessibleName(QStringLiteral("查找结果"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(m_status);
+    layout->addWidget(m_list);
+    m_status->setContentsMargins(4, 0, 4, 0);
+
+    m_field->setClearButtonEnabled(true);
+    m_field->setPlaceholderText(QStringLiteral("查找卡片 (Ctrl+F)：lib:编程资料 只查一个资料库，cat:文字 只查这样的类别"));
+    m_field->setAccessibleName(QStringLiteral("查找卡片"));
+    m_field->setMinimumWidth(m_field->fontMetrics().averageCharWidth() * 28);
+    m_field->installEventFilter(this);
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new FindResultDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setFocusPolicy(Qt::NoFocus);  // the field keeps the keys while the list is chosen from
+    m_list->setAccessibleName(QStringLiteral("找到的卡片"));
+    hide();
+
+    connect(m_field, &QLineEdit::textEdited, this, &FindPanel::OnTextEdited);
+    // The clear button changes the text without editing it.
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) {
+            OnTextEdited(text);
+        }
+    });
+    connect(&m_finder, &CardFinder::resultsChanged, this, &FindPanel::OnResults);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        m_list->setCurrentIndex(index);
+        OpenChosen();
+    });
+    // Every card shown while there is a text to find shows its matches.
+    connect(&m_editor, &CQuilletView::textShown, this, &FindPanel::MarkMatches);
+    // Cards saved, renamed, added or deleted here or by others: the results shown follow.
+    connect(new StoreSignals(store, this), &StoreSignals::changed, this, [this] {
+        if (isVisible() && !m_field->text().isEmpty()) {
+            m_finder.Refresh();
+        }
+    });
+    cover->installEventFilter(this);
+}
+
+QString FindPanel::Status() const { return m_status->text(); }
+
+void FindPanel::Start() {
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused != m_field) {
+        m_returnFocus = focused;
+    }
+    m_field->setFocus(Qt::ShortcutFocusReason);
+    m_field->selectAll();
+    if (!m_field->text().isEmpty()) {
+        ShowResults();
+    }
+}
+
+void FindPanel::Dismiss() {
+    hide();
+    if (m_returnFocus) {
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_editor.setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FindPanel::OnTextEdited(const QString& text) {
+    m_finder.Find(text);
+    if (text.isEmpty()) {
+        hide();
+        m_marks.clear();
+        m_editor.setExtraSelections({});
+        return;
+    }
+    if (m_field->hasFocus()) {
+        ShowResults();
+    }
+}
+
+void FindPanel::OnResults(bool reset) {
+    const QModelIndex chosen = m_list->currentIndex();
+    m_model->Update(reset);
+    if (reset || !chosen.isValid()) {
+        m_list->setCurrentIndex(m_model->index(0));
+        m_list->scrollToTop();
+    }
+    const CardFinder::Results& results = m_finder.Current();
+    QString status;
+    if (!results.error.empty()) {
+        status = QString::fromStdString(results.error);
+    } else if (results.typed.trimmed().isEmpty()) {
+        status.clear();
+    } else if (results.found == 0) {
+        status = results.finished ? QStringLiteral("没有找到") : QStringLiteral("正在查找…");
+    } else {
+        status = QStringLiteral("找到 %1 张卡片").arg(results.found);
+        const std::size_t listed = results.names.size() + results.others.size();
+        if (listed < results.found) {
+            status += QStringLiteral("，列出其中 %1 张").arg(listed);
+        }
+        if (!results.finished) {
+            status += QStringLiteral("，还在查找…");
+        }
+    }
+    if (!results.unreadable.empty()) {
+        status += QStringLiteral("。%1 个类别文件无法读取：%2")
+                      .arg(results.unreadable.size())
+                      .arg(QString::fromStdString(results.unreadable.front()));
+    }
+    m_status->setText(status);
+    m_status->setToolTip(status);
+    if (reset) {
+        MarkMatches();
+    }
+}
+
+void FindPanel::ShowResults() {
+    FitOverCover();
+    show();
+    raise();
+}
+
+void FindPanel::FitOverCover() {
+    const QRect area(m_cover->mapTo(parentWidget(), QPoint(0, 0)), m_cover->size());
+    setGeometry(area);
+}
+
+bool FindPanel::OpenChosen() {
+    const QuickHit* hit = m_model->Hit(m_list->currentIndex().row());
+    if (!hit) {
+        return false;
+    }
+    const QuickHit chosen = *hit;  // a refresh while the card opens replaces the results
+    hide();
+    if (!m_opener(chosen)) {
+        return false;
+    }
+    m_editor.setFocus(Qt::OtherFocusReason);
+    MarkMatches();
+    QTextCursor start(m_editor.document());
+    m_editor.setTextCursor(start);
+    if (!SelectMatch(+1)) {
+        m_editor.ensureCursorVisible();
+    }
+    return true;
+}
+
+void FindPanel::MarkMatches() {
+    m_marks = m_field->text().trimmed().isEmpty() ? std::vector<std::pair<int, int>>{}
+                                                  : ScreenMatchRanges(m_editor.toPlainText(), m_finder.Matcher());
+    m_editor.setExtraSelections(MatchSelections(*m_editor.document(), m_marks, m_editor.palette()));
+}
+
+bool FindPanel::SelectMatch(int direction) {
+    const QTextCursor cursor = m_editor.textCursor();
+    const std::pair<int, int>* found = nullptr;
+    if (direction > 0) {
+        const int after = cursor.selectionEnd();
+        for (const auto& mark : m_marks) {
+            if (mark.first >= after || (mark.first >= cursor.selectionStart() && !cursor.hasSelection())) {
+                found = &mark;
+                break;
+            }
+        }
+    } else {
+        const int before = cursor.selectionStart();
+        for (auto mark = m_marks.rbegin(); mark != m_marks.rend(); ++mark) {
+            if (mark->first < before) {
+                found = &*mark;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        return false;
+    }
+    QTextCursor select(m_editor.document());
+    select.setPosition(found->first);
+    select.setPosition(found->first + found->second, QTextCursor::KeepAnchor);
+    m_editor.setTextCursor(select);
+    m_editor.ensureCursorVisible();
+    return true;
+}
+
+void FindPanel::GoToMatch(int direction) {
+    if (m_field->text().trimmed().isEmpty()) {
+        Start();
+        return;
+    }
+    MarkMatches();
+    if (SelectMatch(direction)) {
+        return;
+    }
+    // On to the next card found that opens, its first match (or back to the previous one's last).
+    for (int row = m_list->currentIndex().row() + direction; row >= 0 && row < m_model->rowCount(); row += direction) {
+        m_list->setCurrentIndex(m_model->index(row));
+        if (!OpenChosen()) {
+            continue;
+        }
+        if (direction < 0) {
+            m_editor.moveCursor(QTextCursor::End);
+            SelectMatch(-1);
+        }
+        return;
+    }
+    QApplication::beep();
+}
+
+bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_cover && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible()) {
+        FitOverCover();
+    }
+    if (watched != m_field) {
+        return QFrame::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn && !m_field->text().isEmpty()) {
+        ShowResults();
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Clicking elsewhere puts the results away; a click in the list does not take the focus.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_field->hasFocus()) {
+                hide();
+            }
+        });
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return QFrame::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!isVisible() && !m_field->text().isEmpty()) {
+                ShowResults();
+            }
+            QApplication::sendEvent(m_list, event);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!isVisible() && !m_field->text().isEmpty()) {
+                ShowResults();
+                return true;
+            }
+            OpenChosen();
+            return true;
+        case Qt::Key_Escape:
+            Dismiss();
+            return true;
+        default:
+            return QFrame::eventFilter(watched, event);
+    }
+}
+
+}  // namespace quillet
