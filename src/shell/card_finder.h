@@ -29,9 +29,9 @@ public:
 
     struct Results {
         QString typed;
-        std::vector<QuickHit> names;   // every word in the card's name
-        std::vector<QuickHit> others;  // found in the text or address
-        std::size_t found = 0;         // all of them, kept or not
+        std::vector<QuickHit> names;          // every word in the card's name
+        std::vector<QuickHit> others;         // found in the text or address
+        std::size_t found = 0;                // all of them, kept or not
         std::vector<std::string> unreadable;  // UTF-8 messages, each damaged or unreadable file once
         std::string error;                    // UTF-8: what in the text could not be understood
         bool finished = false;

@@ -17,6 +17,13 @@
 #include "store/card_store.h"
 
 namespace quillet {
+namespace {
+
+const QString kHint = QStringLiteral(
+    "名称、内容或网址中含有每个词的卡片都会找到；没有大写字母时不分大小写。"
+    "↑↓ 选择，Enter 打开，Esc 返回，F3 下一处。");
+
+}  // namespace
 
 FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, CardOpener opener, QWidget* parent)
     : QFrame(parent),
@@ -25,7 +32,7 @@ FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, Car
       m_cover(cover),
       m_opener(std::move(opener)),
       m_finder(store.CategoryFolder()),
-      m_field(new QLineEdit),
+      m_field(new QLineEdit(this)),
       m_status(new QLabel(this)),
       m_list(new QListView(this)),
       m_model(new FindResultsModel(m_finder, this)) {
@@ -35,12 +42,15 @@ FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, Car
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    layout->addWidget(m_field);
     layout->addWidget(m_status);
     layout->addWidget(m_list);
     m_status->setContentsMargins(4, 0, 4, 0);
+    m_status->setText(kHint);
 
     m_field->setClearButtonEnabled(true);
-    m_field->setPlaceholderText(QStringLiteral("查找卡片 (Ctrl+F)：lib:编程资料 只查一个资料库，cat:文字 只查这样的类别"));
+    m_field->setPlaceholderText(
+        QStringLiteral("查找卡片 (Ctrl+F)：lib:编程资料 只查一个资料库，cat:文字 只查这样的类别"));
     m_field->setAccessibleName(QStringLiteral("查找卡片"));
     m_field->setMinimumWidth(m_field->fontMetrics().averageCharWidth() * 28);
     m_field->installEventFilter(this);
@@ -81,11 +91,9 @@ void FindPanel::Start() {
     if (QWidget* focused = QApplication::focusWidget(); focused && focused != m_field) {
         m_returnFocus = focused;
     }
+    ShowResults();
     m_field->setFocus(Qt::ShortcutFocusReason);
     m_field->selectAll();
-    if (!m_field->text().isEmpty()) {
-        ShowResults();
-    }
 }
 
 void FindPanel::Dismiss() {
@@ -100,13 +108,8 @@ void FindPanel::Dismiss() {
 void FindPanel::OnTextEdited(const QString& text) {
     m_finder.Find(text);
     if (text.isEmpty()) {
-        hide();
         m_marks.clear();
         m_editor.setExtraSelections({});
-        return;
-    }
-    if (m_field->hasFocus()) {
-        ShowResults();
     }
 }
 
@@ -122,7 +125,7 @@ void FindPanel::OnResults(bool reset) {
     if (!results.error.empty()) {
         status = QString::fromStdString(results.error);
     } else if (results.typed.trimmed().isEmpty()) {
-        status.clear();
+        status = kHint;
     } else if (results.found == 0) {
         status = results.finished ? QStringLiteral("没有找到") : QStringLiteral("正在查找…");
     } else {
@@ -246,9 +249,6 @@ bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_field) {
         return QFrame::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusIn && !m_field->text().isEmpty()) {
-        ShowResults();
-    }
     if (event->type() == QEvent::FocusOut) {
         // Clicking elsewhere puts the results away; a click in the list does not take the focus.
         QTimer::singleShot(0, this, [this] {
@@ -266,17 +266,10 @@ bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            if (!isVisible() && !m_field->text().isEmpty()) {
-                ShowResults();
-            }
             QApplication::sendEvent(m_list, event);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!isVisible() && !m_field->text().isEmpty()) {
-                ShowResults();
-                return true;
-            }
             OpenChosen();
             return true;
         case Qt::Key_Escape:

@@ -16,9 +16,9 @@ namespace quillet {
 class CardStore;
 class FindResultsModel;
 
-// Entry mode's search as you type: the field (placed in the toolbar by the window) and, over the editor while
-// the field is in use, the results. Up and Down choose, Enter opens the card, Escape goes back to where the
-// user was. The card opened shows every match marked; the next and previous match go on across the results.
+// Entry mode's search as you type, over the editor while it is in use: the field and the results. Up and Down
+// choose, Enter opens the card, Escape goes back to where the user was. The card opened shows every match
+// marked; the next and previous match go on across the results. The text stays for them when the panel hides.
 class FindPanel final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FindPanel)

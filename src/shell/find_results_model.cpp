@@ -31,8 +31,8 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return ToScreenText(hit->name);
         case PlaceRole:
-            return QString::fromUtf8(kLibraries[static_cast<std::size_t>(hit->library)].name) +
-                   QStringLiteral(" › ") + ToScreenText(hit->categoryName);
+            return QString::fromUtf8(kLibraries[static_cast<std::size_t>(hit->library)].name) + QStringLiteral(" › ") +
+                   ToScreenText(hit->categoryName);
         case LineRole:
             return ToScreenText(hit->line);
         case MarkStartRole:
@@ -43,7 +43,8 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
         case NameHitRole:
             return hit->field == QuickHit::Field::Name;
         case NameMarkRole: {
-            const std::vector<std::pair<int, int>> marks = ScreenMatchRanges(ToScreenText(hit->name), m_finder.Matcher());
+            const std::vector<std::pair<int, int>> marks =
+                ScreenMatchRanges(ToScreenText(hit->name), m_finder.Matcher());
             return marks.empty() ? QPoint() : QPoint(marks.front().first, marks.front().second);
         }
         case Qt::ToolTipRole:

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -78,7 +77,6 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
     BuildToolBar();
     m_findPanel = new FindPanel(
         store, *m_view, m_view, [this](const QuickHit& hit) { return OpenFoundCard(hit); }, this);
-    m_toolBar->addWidget(m_findPanel->Field());
     switch (settings.dataBarPosition) {
         case 0:
             m_dockingBar->DockAt(Qt::LeftDockWidgetArea);

@@ -31,7 +31,8 @@ std::vector<std::pair<int, int>> ScreenMatchRanges(const QString& text, const Te
     return screen;
 }
 
-QList<QTextEdit::ExtraSelection> MatchSelections(QTextDocument& document, const std::vector<std::pair<int, int>>& ranges,
+QList<QTextEdit::ExtraSelection> MatchSelections(QTextDocument& document,
+                                                 const std::vector<std::pair<int, int>>& ranges,
                                                  const QPalette& palette) {
     const QColor base = palette.color(QPalette::Base);
     const QColor highlight = palette.color(QPalette::Highlight);

@@ -19,7 +19,8 @@ std::vector<std::pair<int, int>> ScreenMatchRanges(const QString& text, const Te
 
 // Marks for those places in a document, on a background between the palette's base and highlight colours,
 // so a dark theme shows them too.
-QList<QTextEdit::ExtraSelection> MatchSelections(QTextDocument& document, const std::vector<std::pair<int, int>>& ranges,
+QList<QTextEdit::ExtraSelection> MatchSelections(QTextDocument& document,
+                                                 const std::vector<std::pair<int, int>>& ranges,
                                                  const QPalette& palette);
 
 }  // namespace quillet

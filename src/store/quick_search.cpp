@@ -153,8 +153,8 @@ QuickHit MakeQuickHit(const FoundCard& card, const TextMatcher& matcher) {
         TakeLine(card.content.substr(0, lineEnd), 0, 0, hit);
         return hit;
     }
-    for (const auto& [field, kind] : {std::pair{card.content, QuickHit::Field::Content},
-                                      std::pair{card.address, QuickHit::Field::Address}}) {
+    for (const auto& [field, kind] :
+         {std::pair{card.content, QuickHit::Field::Content}, std::pair{card.address, QuickHit::Field::Address}}) {
         std::size_t first = std::string_view::npos, length = 0;
         for (std::size_t word = 0; word < matcher.WordCount(); ++word) {
             const std::size_t at = matcher.Find(field, word);

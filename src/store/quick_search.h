@@ -26,9 +26,9 @@ struct QuickHit {
     enum class Field { Name, Content, Address };
 
     int library = 0;
-    std::string categoryName;  // stored text
-    std::size_t position = 0;  // the card's place in its category
-    std::string name;          // stored text
+    std::string categoryName;   // stored text
+    std::size_t position = 0;   // the card's place in its category
+    std::string name;           // stored text
     Field field = Field::Name;  // Name: every word is in the name
     std::string line;           // stored text: around the first match in the content or address, on one line
     std::size_t markStart = 0, markLength = 0;  // the match within `line`

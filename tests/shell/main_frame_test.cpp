@@ -177,7 +177,7 @@ private slots:
         for (QAction* action : world.frame->ToolBar().actions()) {
             buttons += action->isSeparator() ? 0 : 1;
         }
-        QCOMPARE(buttons, 21 + 2);  // and the search: its button and its field
+        QCOMPARE(buttons, 21 + 1);  // and the search
         // Every command of the menus and the toolbar finds its tool tip and its status text.
         for (const QAction* menu : menus) {
             for (const QAction* item : menu->menu()->actions()) {

@@ -17,9 +17,10 @@ using test::WriteBytes;
 class QuickSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Write("Qulan.001", "算法", {{"快速排序", "分治：选一个基准\r\n再排两边", ""},
-                                    {"QuickSort in Qt", "void quickSort(int* a)", ""},
-                                    {"堆", "建堆 O(n)，排序 O(n log n)", ""}});
+        Write("Qulan.001", "算法",
+              {{"快速排序", "分治：选一个基准\r\n再排两边", ""},
+               {"QuickSort in Qt", "void quickSort(int* a)", ""},
+               {"堆", "建堆 O(n)，排序 O(n log n)", ""}});
         Write("Qulan.002", "Qt 笔记", {{"信号", "connect(sender, &A::done, this, &B::go);", ""}});
         Write("Quown.001", "日记", {{"排序以后", "今天整理了快速排序的笔记", ""}});
         Write("Quweb.001", "站点", {{"Qt 文档", "官方", "https://doc.qt.io/qt-6/qsort.html"}});
@@ -60,9 +61,9 @@ TEST_F(QuickSearchTest, typedQuery_findsByWordsCaseRuleAndFilters) {
         std::vector<std::string> found;
     } cases[] = {
         {"排序", {"快速排序", "堆:建堆 O(n)，[排序] O(n log n)", "排序以后"}},
-        {"quicksort", {"QuickSort in Qt"}},  // no capital: either case, name and text
+        {"quicksort", {"QuickSort in Qt"}},                           // no capital: either case, name and text
         {"quickSort", {"QuickSort in Qt:void [quickSort](int* a)"}},  // a capital: exact
-        {"排序 笔记", {"排序以后:今天整理了快速[排序]的笔记"}},  // every word, name or text
+        {"排序 笔记", {"排序以后:今天整理了快速[排序]的笔记"}},       // every word, name or text
         {"基准 两边", {"快速排序:分治：选一个[基准]"}},               // the line of the first match, no CR
         {"qt lib:网络", {"Qt 文档"}},
         {"qt lib:3 lib:编程", {"QuickSort in Qt", "Qt 文档"}},
@@ -111,15 +112,19 @@ TEST(MatchRanges, everyPlaceOfEveryWord_inOrderAndJoined) {
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
     } cases[] = {
         {"Chinese, each place", ToStoredText("排序和排序"), ToStoredText("排序"), false, {{0, 4}, {6, 4}}},
-        {"never inside a character",
-         "\xB0\xA1\xB0\xA1",
-         "\xA1\xB0",
-         false,
-         {}},
-        {"mixed, two words, either case", ToStoredText("Qt的qt信号"), ToStoredText("qt 信号"), true,
+        {"never inside a character", "\xB0\xA1\xB0\xA1", "\xA1\xB0", false, {}},
+        {"mixed, two words, either case",
+         ToStoredText("Qt的qt信号"),
+         ToStoredText("qt 信号"),
+         true,
          {{0, 2}, {4, 6}}},  // touching places make one
         {"overlapping words joined", "abcd", "abc bcd", false, {{0, 4}}},
-        {"a GB18030 four-byte character", "a\x81\x30\x81\x30" "0", "0", false, {{5, 1}}},
+        {"a GB18030 four-byte character",
+         "a\x81\x30\x81\x30"
+         "0",
+         "0",
+         false,
+         {{5, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
