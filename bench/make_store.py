@@ -1,10 +1,11 @@
 """Writes benchmark card stores in the category file format, the same bytes the program writes.
 
-Usage: make_store.py ROOT
+Usage: make_store.py ROOT [--spread]
 
 ROOT/big/Qu_data:  one category of 100,000 cards
 ROOT/medium/Qu_data: one category of 20,000 cards
 ROOT/many/Qu_data: 400 categories of 1,000 cards each, spread over the four libraries
+With --spread also ROOT/spread20k/Qu_data and ROOT/spread100k/Qu_data: 20 and 100 such categories.
 
 Names are 10 to 30 common Chinese characters and a number; texts are a few hundred bytes of Chinese with
 ASCII words, two in three holding the word 数据. Every hundredth card of the many-file store holds the word
@@ -54,7 +55,7 @@ TEXTS = [text() for _ in range(2000)]
 expected = {NEEDLE: 0, ONE_CHARACTER: 0, NO_MATCH: 0, FREQUENT: 0, FREQUENT_ASCII: 0}
 
 
-def category(name, cards, start, marked):
+def category(name, cards, start, marked, counted):
     out = bytearray(field(b'QuilletArchive File:') + field(b'Ver1.0') + field(name.encode('gbk')) +
                     struct.pack('<i', cards))
     for i in range(cards):
@@ -62,21 +63,24 @@ def category(name, cards, start, marked):
         content = random.choice(TEXTS)
         if marked and (start + i) % 100 == 0:
             content = NEEDLE + ' ' + content
-        if marked:
+        if counted:
             for wanted in expected:
                 expected[wanted] += wanted in content
         out += field(card.encode('gbk')) + field(content.encode('gbk')) + field(b'')
     return bytes(out)
 
 
-for home, files, cards in (('big', 1, 100000), ('medium', 1, 20000), ('many', 400, 1000)):
+stores = [('big', 1, 100000), ('medium', 1, 20000), ('many', 400, 1000)]
+if '--spread' in sys.argv[2:]:
+    stores += [('spread20k', 20, 1000), ('spread100k', 100, 1000)]
+for home, files, cards in stores:
     os.makedirs(f'{root}/{home}/Qu_data')
     for n in range(1, files + 1):
         prefix = ('Qulan.', 'Quuse.', 'Quown.', 'Quweb.')[(n - 1) % 4]
         number = (n - 1) // 4 + 1
         name = f'{prefix}{number:03d}' if number < 100 else f'{prefix}{number}'
         with open(f'{root}/{home}/Qu_data/{name}', 'wb') as f:
-            f.write(category('大类别' if files == 1 else f'类别{n}', cards, n * cards, home == 'many'))
+            f.write(category('大类别' if files == 1 else f'类别{n}', cards, n * cards, files > 1, home == 'many'))
 
 with open(f'{root}/expected', 'w', encoding='utf-8') as f:
     for wanted, count in expected.items():

@@ -1,10 +1,18 @@
 #include "shell/card_finder.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QMetaObject>
 #include <optional>
 #include <utility>
 
 namespace quillet {
+namespace {
+
+constexpr int kSearchNiceness = 4;
+
+}  // namespace
 
 CardFinder::CardFinder(std::filesystem::path dataFolder, QObject* parent)
     : QObject(parent), m_dataFolder(std::move(dataFolder)), m_thread([this] { Run(); }) {}
@@ -30,6 +38,9 @@ void CardFinder::Find(const QString& typed) {
 }
 
 void CardFinder::Run() {
+    // Below the window's thread, so a search on every core never keeps it from the next key or paint; the
+    // scan's helper threads inherit it.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kSearchNiceness);
     std::uint64_t done = 0;
     for (;;) {
         std::uint64_t generation = 0;
@@ -63,15 +74,12 @@ void CardFinder::Search(std::uint64_t generation, const QuickQuery& query) {
     const SearchSummary summary = StreamSearch(
         m_dataFolder, query.request,
         [&](const FoundCard& card) {
+            // Past what is shown, a card is only counted: its line is never looked for.
             std::optional<QuickHit> hit;
-            if (keptNames < kMostKept || keptOthers < kMostKept) {
-                hit = MakeQuickHit(card, matcher);
-                std::size_t& kept = hit->field == QuickHit::Field::Name ? keptNames : keptOthers;
-                if (kept < kMostKept) {
-                    ++kept;
-                } else {
-                    hit.reset();
-                }
+            const bool nameHit = IsNameHit(card, matcher);
+            if (std::size_t& kept = nameHit ? keptNames : keptOthers; kept < kMostKept) {
+                ++kept;
+                hit = MakeQuickHit(card, matcher, nameHit);
             }
             const std::lock_guard lock(m_mutex);
             ++m_batch.found;

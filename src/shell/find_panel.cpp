@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/find_result_delegate.h"
 #include "shell/find_results_model.h"
@@ -83,6 +84,9 @@ FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, Car
         }
     });
     cover->installEventFilter(this);
+    m_laterResults.setSingleShot(true);
+    m_laterResults.setInterval(100);
+    connect(&m_laterResults, &QTimer::timeout, this, [this] { ShowFoundCards(false); });
 }
 
 QString FindPanel::Status() const { return m_status->text(); }
@@ -114,6 +118,18 @@ void FindPanel::OnTextEdited(const QString& text) {
 }
 
 void FindPanel::OnResults(bool reset) {
+    // Once the list is full, more rows below it change only the count and the scroll bar: they are taken in
+    // now and then, not at every batch, as each takes the list a full repaint.
+    const int shownRows = m_list->viewport()->height() / std::max(1, m_list->sizeHintForRow(0)) + 1;
+    if (reset || m_finder.Current().finished || m_model->rowCount() < shownRows) {
+        m_laterResults.stop();
+        ShowFoundCards(reset);
+    } else if (!m_laterResults.isActive()) {
+        m_laterResults.start();
+    }
+}
+
+void FindPanel::ShowFoundCards(bool reset) {
     const QModelIndex chosen = m_list->currentIndex();
     m_model->Update(reset);
     if (reset || !chosen.isValid()) {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 #include "shell/card_finder.h"
@@ -49,6 +50,7 @@ protected:
 private:
     void OnTextEdited(const QString& text);
     void OnResults(bool reset);
+    void ShowFoundCards(bool reset);
     void ShowResults();
     void FitOverCover();
     // Marks the matches of the current text in the editor; none without a text.
@@ -67,6 +69,7 @@ private:
     FindResultsModel* m_model;
     QPointer<QWidget> m_returnFocus;
     std::vector<std::pair<int, int>> m_marks;
+    QTimer m_laterResults;
 };
 
 }  // namespace quillet

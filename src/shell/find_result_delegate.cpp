@@ -15,7 +15,9 @@ constexpr int kMargin = 4;
 void DrawMarked(QPainter& painter, const QRect& area, const QString& text, int markStart, int markLength,
                 const QColor& markColor) {
     const QFontMetrics metrics = painter.fontMetrics();
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, area.width());
+    // No character is narrower than a space: what lies beyond that many is never seen, and is not laid out.
+    const qsizetype most = area.width() / std::max(1, metrics.horizontalAdvance(QLatin1Char(' '))) + 2;
+    const QString shown = metrics.elidedText(text.left(most), Qt::ElideRight, area.width());
     if (markLength > 0 && markStart < shown.size()) {
         const int left = metrics.horizontalAdvance(shown.left(markStart));
         const int width = metrics.horizontalAdvance(shown.mid(markStart, markLength));

@@ -137,17 +137,21 @@ QuickQuery ParseQuickQuery(std::string_view typed) {
     return query;
 }
 
-QuickHit MakeQuickHit(const FoundCard& card, const TextMatcher& matcher) {
+bool IsNameHit(const FoundCard& card, const TextMatcher& matcher) {
+    bool allInName = matcher.WordCount() > 0;
+    for (std::size_t word = 0; word < matcher.WordCount() && allInName; ++word) {
+        allInName = matcher.Contains(card.name, word);
+    }
+    return allInName;
+}
+
+QuickHit MakeQuickHit(const FoundCard& card, const TextMatcher& matcher, bool nameHit) {
     QuickHit hit;
     hit.library = card.library;
     hit.categoryName = card.categoryName;
     hit.position = card.position;
     hit.name = card.name;
-    bool allInName = matcher.WordCount() > 0;
-    for (std::size_t word = 0; word < matcher.WordCount() && allInName; ++word) {
-        allInName = matcher.Contains(card.name, word);
-    }
-    if (allInName) {
+    if (nameHit) {
         // The text's first line says what the card is about.
         const std::size_t lineEnd = std::min(card.content.find_first_of("\r\n"), card.content.size());
         TakeLine(card.content.substr(0, lineEnd), 0, 0, hit);

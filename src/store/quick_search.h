@@ -33,7 +33,9 @@ struct QuickHit {
     std::string line;           // stored text: around the first match in the content or address, on one line
     std::size_t markStart = 0, markLength = 0;  // the match within `line`
 };
-QuickHit MakeQuickHit(const FoundCard& card, const TextMatcher& matcher);
+// Whether every word is in the card's name: such a card is shown among the first.
+bool IsNameHit(const FoundCard& card, const TextMatcher& matcher);
+QuickHit MakeQuickHit(const FoundCard& card, const TextMatcher& matcher, bool nameHit);
 
 // Every place in the text where a word of the matcher occurs (start, length in bytes), in order, overlapping
 // places joined.

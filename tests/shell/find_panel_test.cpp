@@ -55,7 +55,10 @@ private slots:
             std::vector<std::pair<int, int>> marks;
         } cases[] = {
             {"Chinese", QStringLiteral("快速排序，再排序"), QStringLiteral("排序"), {{2, 2}, {6, 2}}},
-            {"mixed, either case", QStringLiteral("Qt 的 qt 信号"), QStringLiteral("qt 信号"), {{0, 2}, {5, 2}, {8, 2}}},
+            {"mixed, either case",
+             QStringLiteral("Qt 的 qt 信号"),
+             QStringLiteral("qt 信号"),
+             {{0, 2}, {5, 2}, {8, 2}}},
             {"a character outside the BMP counts two units",
              QStringLiteral("𠀀数据"),
              QStringLiteral("数据"),
@@ -74,8 +77,7 @@ private slots:
     void typing_opensTheCardAndWalksItsMatches() {
         World world;
         world.Seed("Qulan.001", ToStoredText("算法"), {Stored("快速排序", "排序一：分治\r\n排序二：基准")});
-        world.Seed("Quown.001", ToStoredText("日记"),
-                   {Stored("散步", "无关"), Stored("整理", "今天排序了书架")});
+        world.Seed("Quown.001", ToStoredText("日记"), {Stored("散步", "无关"), Stored("整理", "今天排序了书架")});
         world.Seed("Quown.002", ToStoredText("空"), {Stored("别的", "没有")});
         world.Open(0, ToStoredText("算法"));
         QVERIFY(QTest::qWaitForWindowActive(world.frame.get()));
@@ -155,7 +157,7 @@ private slots:
                 return std::ranges::any_of(changes, [](const QList<QVariant>& change) { return change[0].toBool(); });
             };
             return QTest::qWaitFor([&] { return renewed() && Finished(finder, typed); }) ? FoundNames(finder)
-                                                                                          : QStringList{};
+                                                                                         : QStringList{};
         };
         std::string damaged = test::CategoryBytes("d", {{"qt one", "", ""}, {"qt two", "", ""}});
         test::WriteBytes(folder / "Qulan.002", damaged.substr(0, damaged.size() - 2));
@@ -165,11 +167,14 @@ private slots:
             QStringList found;
         } steps[] = {
             {"first", {{"qt a", "", ""}, {"b", "uses Qt", ""}}, {QStringLiteral("qt a"), QStringLiteral("b")}},
-            {"added", {{"qt a", "", ""}, {"b", "uses Qt", ""}, {"qt c", "", ""}},
+            {"added",
+             {{"qt a", "", ""}, {"b", "uses Qt", ""}, {"qt c", "", ""}},
              {QStringLiteral("qt a"), QStringLiteral("qt c"), QStringLiteral("b")}},
-            {"changed", {{"qt a", "", ""}, {"b", "no more", ""}, {"qt c", "", ""}},
+            {"changed",
+             {{"qt a", "", ""}, {"b", "no more", ""}, {"qt c", "", ""}},
              {QStringLiteral("qt a"), QStringLiteral("qt c")}},
-            {"renamed", {{"QT A", "", ""}, {"b", "no more", ""}, {"qt c", "", ""}},
+            {"renamed",
+             {{"QT A", "", ""}, {"b", "no more", ""}, {"qt c", "", ""}},
              {QStringLiteral("QT A"), QStringLiteral("qt c")}},
             {"deleted", {{"b", "no more", ""}, {"qt c", "", ""}}, {QStringLiteral("qt c")}},
         };

@@ -40,7 +40,7 @@ protected:
         const TextMatcher matcher(query.request.text, query.request.ignoreCase, query.request.allWords);
         std::vector<std::string> found;
         StreamSearch(folder.Path(), query.request, [&](const FoundCard& card) {
-            const QuickHit hit = MakeQuickHit(card, matcher);
+            const QuickHit hit = MakeQuickHit(card, matcher, IsNameHit(card, matcher));
             std::string shown = ToUtf8(hit.name);
             if (hit.field != QuickHit::Field::Name) {
                 shown += ":" + ToUtf8(hit.line.substr(0, hit.markStart)) + "[" +
@@ -95,7 +95,8 @@ TEST_F(QuickSearchTest, longLine_isCutAroundTheMatchAtCharacterStarts) {
         const QuickQuery query = ParseQuickQuery("目标");
         const TextMatcher matcher(query.request.text, true, true);
         QuickHit made;
-        StreamSearch(folder.Path(), query.request, [&](const FoundCard& card) { made = MakeQuickHit(card, matcher); });
+        StreamSearch(folder.Path(), query.request,
+                     [&](const FoundCard& card) { made = MakeQuickHit(card, matcher, IsNameHit(card, matcher)); });
         return made;
     }();
     EXPECT_LE(hit.line.size(), 170u);
