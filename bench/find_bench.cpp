@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
             const std::string stored = ToStoredText(text.toStdString());
             // The search ignores the case of a text without capitals, as grep -i does.
             const bool eitherCase = text == text.toLower() && text != text.toUpper();
-            const double grepMs = CommandMs(eitherCase ? "grep -c -F -i --" : "grep -c -F --", stored, home / "Qu_data");
+            const double grepMs =
+                CommandMs(eitherCase ? "grep -c -F -i --" : "grep -c -F --", stored, home / "Qu_data");
             const double worst = *std::max_element(keys.firstMs.begin(), keys.firstMs.end());
             worstFirstMs = std::max(worstFirstMs, worst);
             std::printf("  %-14s found %7zu: first results %6.1f ms (slowest keystroke %6.1f ms), all found %6.1f ms\n",
@@ -240,20 +241,20 @@ int main(int argc, char** argv) {
             std::printf("  ratio first results / grep -c -F%s of the stored bytes: %.2f (%.1f ms)\n",
                         eitherCase ? " -i" : "", keys.lastKeyMedianMs / grepMs, grepMs);
             if (ripgrep) {
-                const double rgMs =
-                    CommandMs(eitherCase ? "rg -c -a -i --no-unicode --" : "rg -c -a --no-unicode --", stored,
-                              home / "Qu_data", true);
+                const double rgMs = CommandMs(eitherCase ? "rg -c -a -i --no-unicode --" : "rg -c -a --no-unicode --",
+                                              stored, home / "Qu_data", true);
                 std::printf("  ratio all found / ripgrep -c: %.2f (%.1f ms)\n", keys.allFoundMs / rgMs, rgMs);
             }
         }
         const double residentMiB = ResidentMiB() - windowMiB;
-        std::printf("  slowest keystroke to its first results: %.1f ms (goal: <= %.0f ms)\n", worstFirstMs, size.goalMs);
+        std::printf("  slowest keystroke to its first results: %.1f ms (goal: <= %.0f ms)\n", worstFirstMs,
+                    size.goalMs);
         std::printf("  longest block of the window: %.1f ms (goal: <= 16 ms)\n", typist.LongestBlockMs());
-        std::printf("  ratio resident memory the search added / the store: %.2f (%.1f MiB above the window's %.0f MiB; "
-                    "goal: <= 1.5)\n",
-                    residentMiB / storeMiB, residentMiB, windowMiB);
-        met = met && worstFirstMs <= size.goalMs && typist.LongestBlockMs() <= 16 &&
-              residentMiB <= 1.5 * storeMiB;
+        std::printf(
+            "  ratio resident memory the search added / the store: %.2f (%.1f MiB above the window's %.0f MiB; "
+            "goal: <= 1.5)\n",
+            residentMiB / storeMiB, residentMiB, windowMiB);
+        met = met && worstFirstMs <= size.goalMs && typist.LongestBlockMs() <= 16 && residentMiB <= 1.5 * storeMiB;
     }
     return met ? 0 : 1;
 }

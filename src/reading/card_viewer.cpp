@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "res/resource_ids.h"
+#include "shell/match_highlight.h"
 #include "shell/quillet_view.h"
 #include "ui/dialog_builder.h"
 #include "ui/screen_fit.h"
@@ -89,6 +90,13 @@ void CCardViewer::SetText(const std::string& stored) {
     QString text = ToScreenText(stored);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_text->SetText(text);
+    SetMarks(m_marks);
+}
+
+void CCardViewer::SetMarks(const TextMatcher& words) {
+    m_marks = words;
+    m_text->setExtraSelections(
+        MatchSelections(*m_text->document(), ScreenMatchRanges(m_text->toPlainText(), m_marks), m_text->palette()));
 }
 
 void CCardViewer::ToggleSize() {

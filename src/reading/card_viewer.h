@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/settings_file.h"
+#include "store/text_search.h"
 #include "ui/dynamic_dialog.h"
 
 class QAction;
@@ -35,6 +36,8 @@ public:
     int ViewerMode() const { return m_mode; }
     // Stored text (code page 936, CR LF).
     void SetText(const std::string& stored);
+    // The words of a search, marked wherever they occur in the text shown, now and from now on; none: no marks.
+    void SetMarks(const TextMatcher& words);
     CTextDragEdit& TextBox() const { return *m_text; }
     // A command of the program in the text's context menu, below the text's own, and on its keys here.
     void AddMenuCommand(QAction* command);
@@ -71,6 +74,7 @@ private:
     QPushButton* m_shrink;
     QPushButton* m_action;
     QPushButton* m_copy;
+    TextMatcher m_marks{{}, false, false};
     int m_mode = kUnset;
     bool m_large = true;
     // Where a drag of the background started, when the window system cannot move the window itself.

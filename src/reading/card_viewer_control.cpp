@@ -4,6 +4,7 @@
 #include <QKeySequence>
 
 #include "res/resource_ids.h"
+#include "shell/find_panel.h"
 #include "shell/main_frame.h"
 #include "store/libraries.h"
 
@@ -20,6 +21,7 @@ void CardViewerControl::Toggle(int mode, const std::string& text, const QRect& a
         return;
     }
     m_viewer = new CCardViewer(m_settings, text, mode, anchor);
+    m_viewer->SetMarks(m_marks);
     connect(m_viewer, &CCardViewer::visitSiteRequested, this, &CardViewerControl::visitSiteRequested);
     connect(m_viewer, &CCardViewer::closedByButton, this, [this] {
         m_viewer = nullptr;
@@ -45,6 +47,13 @@ void CardViewerControl::SetMode(int mode) {
     }
 }
 
+void CardViewerControl::SetMarks(const TextMatcher& words) {
+    m_marks = words;
+    if (m_viewer) {
+        m_viewer->SetMarks(m_marks);
+    }
+}
+
 void CardViewerControl::ShowText(const std::string& stored) {
     if (m_viewer) {
         m_viewer->SetText(stored);
@@ -53,7 +62,14 @@ void CardViewerControl::ShowText(const std::string& stored) {
 
 CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSettings& settings) {
     auto* control = new CardViewerControl(settings, &frame);
-    frame.Provide(CommandId::ViewCard, [control, &frame, &store] {
+    // In entry mode it marks what the search field finds, as the editor does.
+    const auto entryMarks = [control, &frame] {
+        if (&frame.PaneInUse() == &frame.Bar()) {
+            control->SetMarks(frame.Finder().Finder().Matcher());
+        }
+    };
+    frame.Provide(CommandId::ViewCard, [control, &frame, &store, entryMarks] {
+        entryMarks();
         // Beside entry mode; the reading window places it beside its panel itself.
         control->Toggle(ViewerModeFor(store.Library()), frame.PaneInUse().ViewerText(),
                         frame.isVisible() ? frame.frameGeometry() : QRect());
@@ -76,8 +92,15 @@ CardViewerControl* InstallCardViewer(CMainFrame& frame, CardStore& store, AppSet
         }
     });
     // While it is open it follows what entry mode shows.
-    QObject::connect(&frame.View(), &CQuilletView::textShown, control,
-                     [control, &frame] { control->ShowText(frame.Bar().ViewerText()); });
+    QObject::connect(&frame.View(), &CQuilletView::textShown, control, [control, &frame, entryMarks] {
+        entryMarks();
+        control->ShowText(frame.Bar().ViewerText());
+    });
+    QObject::connect(&frame.Finder().Finder(), &CardFinder::resultsChanged, control, [entryMarks](bool reset) {
+        if (reset) {
+            entryMarks();
+        }
+    });
     QObject::connect(&frame.Bar(), &DataBar::libraryChanged, control,
                      [control, &store] { control->SetMode(ViewerModeFor(store.Library())); });
     return control;

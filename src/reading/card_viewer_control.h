@@ -32,6 +32,8 @@ public:
     // Both only while it is open.
     void SetMode(int mode);
     void ShowText(const std::string& stored);
+    // The words of a search to mark in what it shows (kept for when it opens); none: no marks.
+    void SetMarks(const TextMatcher& words);
 
 signals:
     void openChanged(bool open);
@@ -40,6 +42,7 @@ signals:
 private:
     AppSettings& m_settings;
     QPointer<CCardViewer> m_viewer;
+    TextMatcher m_marks{{}, false, false};
 };
 
 // The viewer's mode for a library: sites, or text for the others.

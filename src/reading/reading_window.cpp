@@ -305,6 +305,11 @@ std::string ReadingWindow::ViewerText() const {
 }
 
 void ReadingWindow::ShowInViewer() {
+    // A card found by the search shows where the text is.
+    if (m_viewer) {
+        const bool found = m_store.Library() == kSearchResultsLibrary;
+        m_viewer->SetMarks(TextMatcher(found ? m_lastSearchText : std::string(), false, false));
+    }
     if (m_viewer && m_viewer->IsOpen()) {
         m_viewer->ShowText(ViewerText());
     }

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include "reading/card_viewer_control.h"
+#include "shell/find_panel.h"
 #include "store/card_text.h"
 #include "store/codec.h"
 #include "support/test_world.h"
@@ -96,6 +98,16 @@ private slots:
         QCOMPARE(world.ViewerText(), Shown(CategorySummary(0, ToStoredText("算法"), 2)));
         world.frame->Bar().SelectCardItem(1);
         QCOMPARE(world.ViewerText(), QStringLiteral("second"));
+
+        // What entry mode's search field finds is marked here too, as the card changes and as the text does.
+        world.frame->Finder().Field()->setText(QStringLiteral("治"));
+        emit world.frame->Finder().Field()->textEdited(QStringLiteral("治"));
+        QTRY_VERIFY(world.frame->Finder().Finder().Current().finished);
+        world.frame->Bar().SelectCardItem(0);
+        QCOMPARE(world.Viewer().TextBox().extraSelections().size(), 1);
+        QCOMPARE(world.Viewer().TextBox().extraSelections()[0].cursor.selectedText(), QStringLiteral("治"));
+        world.frame->Finder().Field()->clear();
+        QTRY_VERIFY(world.Viewer().TextBox().extraSelections().isEmpty());
 
         // Off to the web library: the site's text, and the action button visits it.
         world.store.RememberCategory(3, "sites");

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "reading/card_viewer_control.h"
@@ -311,13 +312,13 @@ private slots:
 
     void searchTab_showsTheSavedResults_searchesAndSavesThemAgain() {
         ReadingWorld world;
-        world.SaveResults(ToStoredText("第"), {{"hit", ToStoredText("命中"), "addr"}, {"hit", "other", "b"}});
+        world.SaveResults(ToStoredText("命"), {{"hit", ToStoredText("命中"), "addr"}, {"hit", "other", "b"}});
         world.store.Forget(kSearchResultsLibrary);
         world.Install(0, ToStoredText("算法"));
         world.store.ChooseLibrary(kSearchResultsLibrary);
         world.Run(CommandId::ReadingMode);
         QCOMPARE(world.Tabs().currentIndex(), 4);
-        QCOMPARE(world.SearchText().text(), QStringLiteral("第"));
+        QCOMPARE(world.SearchText().text(), QStringLiteral("命"));
         QVERIFY(!world.SearchText().isHidden());
         QVERIFY(world.ReadingCategories().isHidden());
         QCOMPARE(world.ReadingTree().model()->rowCount(), 2);
@@ -331,6 +332,10 @@ private slots:
         world.ReadingTree().setCurrentIndex(world.ReadingTree().model()->index(0, 0));
         world.Run(CommandId::ViewCard);
         QCOMPARE(world.ViewerText(), QStringLiteral("hit   addr \n\n命中"));
+        // Where the text it was found for is, marked.
+        const QList<QTextEdit::ExtraSelection> marks = world.viewer->Viewer()->TextBox().extraSelections();
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks[0].cursor.selectedText(), QStringLiteral("命"));
         world.Run(CommandId::SaveCardAsText);
         QCOMPARE(test::ReadBytes(exported), SearchHitText({"hit", ToStoredText("命中"), "addr"}));
         world.ReadingTree().setCurrentIndex(world.ReadingTree().model()->index(1, 0));
