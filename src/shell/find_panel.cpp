@@ -110,6 +110,7 @@ void FindPanel::Dismiss() {
 }
 
 void FindPanel::OnTextEdited(const QString& text) {
+    m_userMoved = false;
     m_finder.Find(text);
     if (text.isEmpty()) {
         m_marks.clear();
@@ -132,9 +133,9 @@ void FindPanel::OnResults(bool reset) {
 void FindPanel::ShowFoundCards(bool reset) {
     const QModelIndex chosen = m_list->currentIndex();
     m_model->Update(reset);
-    if (reset || !chosen.isValid()) {
-        m_list->setCurrentIndex(m_model->index(0));
-        m_list->scrollToTop();
+    // Until the user moves, the first row is the one Enter opens, even as better hits come in above it.
+    if ((reset || !chosen.isValid() || !m_userMoved) && m_list->currentIndex().row() != 0) {
+        m_list->setCurrentIndex(m_model->index(0));  // which shows it
     }
     const CardFinder::Results& results = m_finder.Current();
     QString status;
@@ -282,6 +283,7 @@ bool FindPanel::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
+            m_userMoved = true;
             QApplication::sendEvent(m_list, event);
             return true;
         case Qt::Key_Return:

@@ -70,6 +70,7 @@ private:
     QPointer<QWidget> m_returnFocus;
     std::vector<std::pair<int, int>> m_marks;
     QTimer m_laterResults;
+    bool m_userMoved = false;  // chose a row since the text last changed
 };
 
 }  // namespace quillet
