@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -18,6 +19,10 @@ std::filesystem::path ScratchFolder();
 
 // The milliseconds `work` takes, by the steady clock.
 double MsOf(const std::function<void()>& work);
+// The milliseconds since a moment of the steady clock.
+double MsSince(std::chrono::steady_clock::time_point start);
+// The process's resident memory now, in MiB; -1 when the system does not say.
+double ResidentMiB();
 // The middle one of the values; 0 for none.
 double Median(std::vector<double> values);
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,20 +40,6 @@ struct Figures {
     double readingEnterMs = 0;   // entry mode to the shown reading window, the category remembered
     double readingChooseMs = 0;  // choosing it in the reading window's list
 };
-
-double ResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return -1;
-}
-
-double MsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Until everything posted so far, the repaint included, is done.
 void Settle() {

@@ -93,6 +93,43 @@ std::size_t ProvenBoundary(const unsigned char* bytes, std::size_t known, std::s
 
 }  // namespace
 
+namespace {
+
+// The vectorised part of both finders: sixteen places at a time where the first and the last byte of the text
+// both fit (each with its case bit set, so both cases of a letter pass), only those compared whole by `equal`.
+// Common double-byte characters share lead bytes, so one byte alone would stop too often. `at` is left where
+// the places too near the end for a whole step begin.
+template <typename Equal>
+const char* FindInSteps([[maybe_unused]] const char* begin, [[maybe_unused]] std::size_t size,
+                        [[maybe_unused]] std::string_view text, [[maybe_unused]] char firstBit,
+                        [[maybe_unused]] char lastBit, std::size_t& at, [[maybe_unused]] const Equal& equal) {
+    at = 0;
+#if defined(__SSE2__)
+    const std::size_t length = text.size();
+    const __m128i firstCase = _mm_set1_epi8(firstBit);
+    const __m128i lastCase = _mm_set1_epi8(lastBit);
+    const __m128i first = _mm_set1_epi8(text.front());
+    const __m128i last = _mm_set1_epi8(text.back());
+    for (; at + length - 1 + 16 <= size; at += 16) {
+        const __m128i atFirst = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at)), firstCase);
+        const __m128i atLast =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at + length - 1)), lastCase);
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+        while (mask != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (equal(begin + at + bit)) {
+                return begin + at + bit;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    return nullptr;
+}
+
+}  // namespace
+
 const char* FindText(const char* begin, const char* end, std::string_view text) {
     const std::size_t length = text.size();
     const auto size = static_cast<std::size_t>(end - begin);
@@ -106,25 +143,11 @@ const char* FindText(const char* begin, const char* end, std::string_view text) 
         return static_cast<const char*>(std::memchr(begin, text[0], size));
     }
     std::size_t at = 0;
-#if defined(__SSE2__)
-    // Sixteen places at a time, where the first and the last byte of the text both fit; only those are
-    // compared whole. Common double-byte characters share lead bytes, so one byte alone would stop too often.
-    const __m128i first = _mm_set1_epi8(text.front());
-    const __m128i last = _mm_set1_epi8(text.back());
-    for (; at + length - 1 + 16 <= size; at += 16) {
-        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
-        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at + length - 1));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
-        while (mask != 0) {
-            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-            if (std::memcmp(begin + at + bit + 1, text.data() + 1, length - 2) == 0) {
-                return begin + at + bit;
-            }
-            mask &= mask - 1;
-        }
+    if (const char* found = FindInSteps(begin, size, text, 0, 0, at, [&](const char* place) {
+            return std::memcmp(place + 1, text.data() + 1, length - 2) == 0;
+        })) {
+        return found;
     }
-#endif
     return static_cast<const char*>(::memmem(begin + at, size - at, text.data(), length));
 }
 
@@ -138,30 +161,13 @@ const char* FindTextIgnoringCase(const char* begin, const char* end, std::string
         return nullptr;
     }
     const std::string caseBits = CaseBits(folded);
+    const auto equal = [&](const char* place) { return EqualIgnoringCase(place, folded, caseBits); };
     std::size_t at = 0;
-#if defined(__SSE2__)
-    // As the plain finder, each end byte compared with its case bit set, so both cases of a letter pass.
-    const __m128i firstCase = _mm_set1_epi8(caseBits.front());
-    const __m128i lastCase = _mm_set1_epi8(caseBits.back());
-    const __m128i first = _mm_set1_epi8(folded.front());
-    const __m128i last = _mm_set1_epi8(folded.back());
-    for (; at + length - 1 + 16 <= size; at += 16) {
-        const __m128i atFirst = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at)), firstCase);
-        const __m128i atLast =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at + length - 1)), lastCase);
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
-        while (mask != 0) {
-            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-            if (EqualIgnoringCase(begin + at + bit, folded, caseBits)) {
-                return begin + at + bit;
-            }
-            mask &= mask - 1;
-        }
+    if (const char* found = FindInSteps(begin, size, folded, caseBits.front(), caseBits.back(), at, equal)) {
+        return found;
     }
-#endif
     for (; at + length <= size; ++at) {
-        if (EqualIgnoringCase(begin + at, folded, caseBits)) {
+        if (equal(begin + at)) {
             return begin + at;
         }
     }
