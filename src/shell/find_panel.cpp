@@ -240,6 +240,11 @@ void FindPanel::GoToMatch(int direction) {
         Start();
         return;
     }
+    // While the results are shown, the next match is the first one of the card chosen there.
+    if (isVisible()) {
+        OpenChosen();
+        return;
+    }
     MarkMatches();
     if (SelectMatch(direction)) {
         return;

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(panel.List()->model()->rowCount(), 2);
 
         QTest::keyClick(panel.Field(), Qt::Key_Down);
-        QTest::keyClick(panel.Field(), Qt::Key_Return);
+        world.frame->Command(CommandId::FindNext)->trigger();  // as Enter does, while the results are shown
         QVERIFY(!panel.isVisible());
         QCOMPARE(world.store.Library(), 2);
         QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("今天排序了书架"));
