@@ -143,7 +143,12 @@ int main(int argc, char** argv) {
         double fileMiB = 0;
         std::vector<Figures> runs;
     };
-    Store stores[] = {{"empty", 0, {}, 0, {}}, {"20000", 20000, {}, 0, {}}, {"100000", 100000, {}, 0, {}}};
+    std::vector<Store> stores = {{"empty", 0, {}, 0, {}}, {"20000", 20000, {}, 0, {}}, {"100000", 100000, {}, 0, {}}};
+    // A remembered category of about 1 GB, when asked for: making it takes a while and the disk's space.
+    const bool gigabyte = std::getenv("GB") != nullptr;
+    if (gigabyte) {
+        stores.push_back({"1600000", 1600000, {}, 0, {}});
+    }
     for (Store& store : stores) {
         store.folder = ScratchFolder() / store.name;
         // Made by a child, so the cards made here never count in the resident memory of the runs.
@@ -174,7 +179,9 @@ int main(int argc, char** argv) {
     const double emptyStart = median(stores[0], &Figures::startMs);
     const double emptyResident = median(stores[0], &Figures::residentMiB);
     std::printf("start to a painted window, empty store: %.1f ms, resident %.1f MiB\n", emptyStart, emptyResident);
-    for (const Store& store : {stores[1], stores[2]}) {
+    for (std::size_t index = 1; index < stores.size(); ++index) {
+        const Store& store = stores[index];
+        const bool huge = store.fileMiB >= 512;
         const double start = median(store, &Figures::startMs);
         const double above = median(store, &Figures::residentMiB) - emptyResident;
         std::printf("\n%s remembered cards (file %.1f MiB):\n", store.name, store.fileMiB);
@@ -182,8 +189,9 @@ int main(int argc, char** argv) {
                     start);
         std::printf("choosing it blocks the window %.1f ms, switching away %.1f ms (goal at most 50 ms each)\n",
                     median(store, &Figures::chooseMs), median(store, &Figures::switchAwayMs));
-        std::printf("ratio resident memory above the empty start / file size: %.2f (%.1f MiB; goal at most 1.5)\n",
-                    above / store.fileMiB, above);
+        // A category too large to hold keeps only its names in memory.
+        std::printf("ratio resident memory above the empty start / file size: %.2f (%.1f MiB; goal at most %s)\n",
+                    above / store.fileMiB, above, huge ? "0.15" : "1.5");
         std::printf(
             "reading mode: entering it with the category open blocks %.1f ms, choosing it there %.1f ms "
             "(goal at most 50 ms each)\n",
