@@ -25,13 +25,16 @@ cmake --preset sanitizers >/dev/null
 cmake --build --preset sanitizers -j "$jobs"
 ctest --preset sanitizers -j "$jobs"
 
-echo "== the search engine, the search dialog and the loading of large categories under ThreadSanitizer"
+echo "== the search engine, the search dialog, the finder and the loading of large categories under ThreadSanitizer"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 build-tsan/bin/store_tests --gtest_brief=1 \
     --gtest_filter='CardSearch*:StreamSearch*:TextSearch*:SearchResults*:ContentsOnDemand*:HostileFiles*:CategoryFile*:CardHistoryTest.cleanUp*'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/search_dialog_test -silent
+# The finder's own tests: the window's, with Qt's uninstrumented threads in them, would only report Qt.
+QT_QPA_PLATFORM=offscreen build-tsan/bin/find_panel_test -silent finder_followsTheFilesAndNamesADamagedFileOnce \
+    newText_stopsTheRunningSearch
 
 echo "== fuzz targets, briefly"
 cmake --preset fuzz >/dev/null
