@@ -38,9 +38,10 @@ private:
                              [this](const StartRequest& request) { requests->CarryOut(request); });
         }
         ~Program() {
+            // Gone without the question about what was typed into them; a hidden one would outlive the test.
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (auto* capture = qobject_cast<CaptureWindow*>(window)) {
-                    capture->hide();
+                    delete capture;
                 }
             }
             app.Frame()->close();
