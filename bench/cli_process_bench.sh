@@ -77,7 +77,7 @@ report() {
     awk -v w="$what" -v m="${median[$measured]}" -v b="${median[$baseline]}" -v g="$goal" \
         'BEGIN {printf "ratio %-58s %6.1f ms / %6.1f ms = %.2f (goal at most %s)\n", w, m, b, m / b, g}'
 }
-report "cards of 100,000 cards / cat of the file" cards cat 2.0
+report "cards of 100,000 cards / cat of the file" cards cat 1.5
 report "check of 400 files, 400,000 cards / grep -c -F to a pipe" check grep 1.5
 report "add to 100,000 cards / cp + sync -f of the file" add cp 1.5
 report "add to 20,000 cards / cp + sync -f of the file" add20k cp20k 1.5
