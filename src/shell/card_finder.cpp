@@ -61,6 +61,7 @@ void CardFinder::Run() {
             m_batch = Batch{};
             m_batch.generation = generation;
             m_batch.typed = typed;
+            m_batch.request = query.request;
             m_batch.error = query.error;
         }
         Search(generation, query);
@@ -110,6 +111,7 @@ void CardFinder::TakeBatch() {
         const std::lock_guard lock(m_mutex);
         batch.generation = m_batch.generation;
         batch.typed = m_batch.typed;
+        batch.request = m_batch.request;
         batch.error = m_batch.error;
         batch.names = std::exchange(m_batch.names, {});
         batch.others = std::exchange(m_batch.others, {});
@@ -124,8 +126,7 @@ void CardFinder::TakeBatch() {
         m_results = Results{};
         m_results.typed = batch.typed;
         m_results.error = batch.error;
-        const QuickQuery query = ParseQuickQuery(batch.typed.toStdString());
-        m_matcher = TextMatcher(query.request.text, query.request.ignoreCase, query.request.allWords);
+        m_matcher = TextMatcher(batch.request.text, batch.request.ignoreCase, batch.request.allWords);
     }
     for (auto [from, to] : {std::pair{&batch.names, &m_results.names}, std::pair{&batch.others, &m_results.others}}) {
         to->insert(to->end(), std::make_move_iterator(from->begin()), std::make_move_iterator(from->end()));

@@ -57,6 +57,7 @@ private:
     struct Batch {
         std::uint64_t generation = 0;
         QString typed;
+        SearchRequest request;  // as the typed text was read
         std::string error;
         std::vector<QuickHit> names, others;
         std::size_t found = 0;

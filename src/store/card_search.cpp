@@ -59,10 +59,12 @@ StoreError ReadWhole(FileSource& source, const std::filesystem::path& file, std:
 // when the next occurrence lies inside it, which makes a search cost about one scan of the file.
 class Occurrences final {
 public:
-    void Start(std::string_view bytes, std::string_view text, bool ignoreCase) {
+    // With `ignoreCase`, `caseBits` are the text's CaseBitsOf, kept by the caller for the search's length.
+    void Start(std::string_view bytes, std::string_view text, bool ignoreCase, std::string_view caseBits) {
         m_bytes = bytes;
         m_text = text;
         m_ignoreCase = ignoreCase;
+        m_caseBits = caseBits;
         m_next = bytes.data();
         m_searched = false;
     }
@@ -81,7 +83,7 @@ public:
         }
         if (!m_searched || (m_next && m_next < begin)) {
             const char* const end = m_bytes.data() + m_bytes.size();
-            m_next = m_ignoreCase ? FindTextIgnoringCase(begin, end, m_text) : FindText(begin, end, m_text);
+            m_next = m_ignoreCase ? FindTextIgnoringCase(begin, end, m_text, m_caseBits) : FindText(begin, end, m_text);
             m_searched = true;
         }
         return m_next && m_next + m_text.size() <= begin + field.size() ? m_next : nullptr;
@@ -93,6 +95,7 @@ private:
     const char* m_next = nullptr;  // nullptr: no occurrence after the last field asked about
     bool m_searched = false;
     bool m_ignoreCase = false;
+    std::string_view m_caseBits;
 };
 
 class CardTest final {
@@ -113,7 +116,7 @@ public:
     // whole file at once, which is what a search costs: a card without it is not looked at any further.
     void StartFile(std::string_view bytes) {
         if (Searches()) {
-            m_occurrences.Start(bytes, m_matcher.Word(0), m_matcher.IgnoresCase(0));
+            m_occurrences.Start(bytes, m_matcher.Word(0), m_matcher.IgnoresCase(0), m_matcher.CaseBits(0));
         }
     }
 

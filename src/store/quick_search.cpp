@@ -83,7 +83,8 @@ std::size_t CharacterStart(std::string_view text, std::size_t from, std::size_t 
 
 // The line of the field around a match, cut to a readable length at character starts.
 void TakeLine(std::string_view field, std::size_t match, std::size_t length, QuickHit& hit) {
-    const std::size_t lineStart = field.rfind('\n', match) == std::string_view::npos ? 0 : field.rfind('\n', match) + 1;
+    const std::size_t lineBreak = field.rfind('\n', match);
+    const std::size_t lineStart = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
     std::size_t lineEnd = field.find_first_of("\r\n", match + length);
     lineEnd = lineEnd == std::string_view::npos ? field.size() : lineEnd;
     std::size_t start = lineStart;

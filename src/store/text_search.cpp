@@ -29,9 +29,9 @@ std::string FoldCase(std::string_view text) {
 
 bool IsLowerLetter(char byte) { return byte >= 'a' && byte <= 'z'; }
 
-// For each byte of the folded text, the bit that makes its case irrelevant: 0x20 for a letter that is a
-// character of its own, none for the trail byte of a double-byte character.
-std::string CaseBits(std::string_view folded) {
+}  // namespace
+
+std::string CaseBitsOf(std::string_view folded) {
     std::string bits(folded.size(), '\0');
     for (std::size_t at = 0; at < folded.size();) {
         const std::size_t length = CharacterLength(folded.substr(at));
@@ -42,6 +42,8 @@ std::string CaseBits(std::string_view folded) {
     }
     return bits;
 }
+
+namespace {
 
 // The bytes equal the folded text, its letters matching either case.
 bool EqualIgnoringCase(const char* bytes, std::string_view folded, std::string_view caseBits) {
@@ -152,6 +154,11 @@ const char* FindText(const char* begin, const char* end, std::string_view text) 
 }
 
 const char* FindTextIgnoringCase(const char* begin, const char* end, std::string_view folded) {
+    return FindTextIgnoringCase(begin, end, folded, CaseBitsOf(folded));
+}
+
+const char* FindTextIgnoringCase(const char* begin, const char* end, std::string_view folded,
+                                 std::string_view caseBits) {
     const std::size_t length = folded.size();
     const auto size = static_cast<std::size_t>(end - begin);
     if (length == 0) {
@@ -160,7 +167,6 @@ const char* FindTextIgnoringCase(const char* begin, const char* end, std::string
     if (length > size) {
         return nullptr;
     }
-    const std::string caseBits = CaseBits(folded);
     const auto equal = [&](const char* place) { return EqualIgnoringCase(place, folded, caseBits); };
     std::size_t at = 0;
     if (const char* found = FindInSteps(begin, size, folded, caseBits.front(), caseBits.back(), at, equal)) {
@@ -225,12 +231,13 @@ TextMatcher::TextMatcher(std::string_view text, bool ignoreCase, bool allWords) 
             return;
         }
         if (!ignoreCase) {
-            m_words.push_back({std::string(word), false});
+            m_words.push_back({std::string(word), false, {}});
             return;
         }
         std::string folded = FoldCase(word);
         const bool hasLetters = std::ranges::any_of(folded, IsLowerLetter);
-        m_words.push_back({std::move(folded), hasLetters});
+        std::string caseBits = hasLetters ? CaseBitsOf(folded) : std::string();
+        m_words.push_back({std::move(folded), hasLetters, std::move(caseBits)});
     };
     if (!allWords) {
         add(text);
@@ -251,7 +258,13 @@ TextMatcher::TextMatcher(std::string_view text, bool ignoreCase, bool allWords) 
 }
 
 std::size_t TextMatcher::Find(std::string_view field, std::size_t word) const {
-    return FindTextInField(field, m_words[word].text, m_words[word].ignoreCase);
+    const SoughtWord& sought = m_words[word];
+    if (!sought.ignoreCase) {
+        return FindTextInField(field, sought.text);
+    }
+    const char* candidate =
+        FindTextIgnoringCase(field.data(), field.data() + field.size(), sought.text, sought.caseBits);
+    return FindTextInFieldFrom(field, sought.text, candidate, true);
 }
 
 }  // namespace quillet

@@ -18,6 +18,12 @@ const char* FindText(const char* begin, const char* end, std::string_view text);
 // The same with ASCII letters in either case: `folded` has its letters in lower case. A place found may start
 // inside a character; the containment test below rules that out.
 const char* FindTextIgnoringCase(const char* begin, const char* end, std::string_view folded);
+// The same with `caseBits` of the text worked out beforehand (CaseBitsOf), for a search that asks many times.
+const char* FindTextIgnoringCase(const char* begin, const char* end, std::string_view folded,
+                                 std::string_view caseBits);
+// For each byte of a folded text, the bit that makes its case irrelevant: 0x20 for a letter that is a character
+// of its own, none for the trail byte of a double-byte character.
+std::string CaseBitsOf(std::string_view folded);
 
 // Where the field holds the text, byte for byte (with `ignoreCase` its ASCII letters, given in lower case, in
 // either case), starting at a character boundary: never inside a double-byte or four-byte character; npos when
@@ -40,6 +46,8 @@ public:
     const std::string& Word(std::size_t word) const { return m_words[word].text; }
     // Whether the word is looked for with its letters in either case (it has letters, and the case is ignored).
     bool IgnoresCase(std::size_t word) const { return m_words[word].ignoreCase; }
+    // The word's CaseBitsOf, when its case is ignored.
+    const std::string& CaseBits(std::size_t word) const { return m_words[word].caseBits; }
     bool Contains(std::string_view field, std::size_t word) const {
         return Find(field, word) != std::string_view::npos;
     }
@@ -50,6 +58,7 @@ private:
     struct SoughtWord {
         std::string text;
         bool ignoreCase = false;
+        std::string caseBits;
     };
     std::vector<SoughtWord> m_words;
 };
