@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,7 +27,6 @@ const QString kHint = QStringLiteral(
 
 FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, CardOpener opener, QWidget* parent)
     : QFrame(parent),
-      m_store(store),
       m_editor(editor),
       m_cover(cover),
       m_opener(std::move(opener)),
@@ -88,8 +86,6 @@ FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, Car
     m_laterResults.setInterval(100);
     connect(&m_laterResults, &QTimer::timeout, this, [this] { ShowFoundCards(false); });
 }
-
-QString FindPanel::Status() const { return m_status->text(); }
 
 void FindPanel::Start() {
     if (QWidget* focused = QApplication::focusWidget(); focused && focused != m_field) {

@@ -33,7 +33,6 @@ public:
     QLineEdit* Field() const { return m_field; }
     QListView* List() const { return m_list; }
     CardFinder& Finder() { return m_finder; }
-    QString Status() const;
 
     // The search command: the field takes the keys, with what it holds selected.
     void Start();
@@ -58,7 +57,6 @@ private:
     // Selects that match in the editor (an index into the marked places).
     bool SelectMatch(int direction);
 
-    CardStore& m_store;
     CQuilletView& m_editor;
     QWidget* m_cover;
     CardOpener m_opener;

@@ -40,8 +40,6 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const {
         case MarkLengthRole:
             return static_cast<int>(
                 ToScreenText(std::string_view(hit->line).substr(hit->markStart, hit->markLength)).size());
-        case NameHitRole:
-            return hit->field == QuickHit::Field::Name;
         case NameMarkRole: {
             const std::vector<std::pair<int, int>> marks =
                 ScreenMatchRanges(ToScreenText(hit->name), m_finder.Matcher());

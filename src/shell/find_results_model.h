@@ -18,7 +18,6 @@ public:
         LineRole,                      // the line around the first match; empty for a name hit
         MarkStartRole,                 // the match within the line, in UTF-16 units
         MarkLengthRole,
-        NameHitRole,
         NameMarkRole,  // the first match in the name, as a QPoint (start, length) in UTF-16 units
     };
 
