@@ -178,21 +178,22 @@ StoreError ScanCategoryCards(ByteSource& source, std::string_view bytes, const s
                              field.data() + field.size() <= bytes.data() + bytes.size();
         return inBytes || field.empty() ? field : std::string_view(scan.owned.emplace_back(field));
     };
-    std::string scratch[3];
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (stop && stop->load(std::memory_order_relaxed)) {
-            return {};
-        }
-        std::string_view name, content, address;
-        if (!reader.ReadStringView(name, scratch[0]) ||
-            !reader.ReadStringView(content, scratch[1], nullptr, FieldSize::Text) ||
-            !reader.ReadStringView(address, scratch[2])) {
-            return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
-                              reader.Failure()};
-        }
-        if (test.Matches(name, content, address)) {
-            scan.found.push_back({library, {}, static_cast<std::size_t>(i), kept(name), kept(content), kept(address)});
-        }
+    bool stopped = false;
+    std::size_t index = 0;
+    const std::int32_t read = reader.VisitCards(
+        count,
+        [&](const CardFields& card) {
+            if (test.Matches(card.name, card.content, card.address)) {
+                scan.found.push_back({library, {}, index, kept(card.name), kept(card.content), kept(card.address)});
+            }
+            ++index;
+            stopped = stop && stop->load(std::memory_order_relaxed);
+            return !stopped;
+        },
+        Content::Read);
+    if (read < count && !stopped) {
+        return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
+                          reader.Failure()};
     }
     return {};
 }

@@ -74,7 +74,7 @@ Parsed ParseString(std::string_view bytes, std::size_t& at, std::string_view* vi
 
 // A whole card in `bytes` from `at` on, which then ends behind it; `base` is where `bytes` start in the source.
 // `at` moves only for a whole card.
-Parsed ParseCard(std::string_view bytes, std::size_t& at, std::uint64_t base, CardFields& card) {
+Parsed ParseCard(std::string_view bytes, std::size_t& at, std::uint64_t base, CardFields& card, Content content) {
     std::size_t end = at;
     card.recordStart = base + at;
     card.contentCanonical = true;
@@ -82,7 +82,7 @@ Parsed ParseCard(std::string_view bytes, std::size_t& at, std::uint64_t base, Ca
     Parsed parsed = ParseString(bytes, end, &card.name, canonical);
     card.contentStart = base + end;
     if (parsed == Parsed::Whole) {
-        parsed = ParseString(bytes, end, nullptr, card.contentCanonical);
+        parsed = ParseString(bytes, end, content == Content::Read ? &card.content : nullptr, card.contentCanonical);
     }
     card.contentEnd = base + end;
     if (parsed == Parsed::Whole) {
@@ -292,13 +292,14 @@ bool FieldReader::SkipString(bool* canonical) {
 
 std::string_view FieldReader::BufferedCards() { return Failed() ? std::string_view() : m_source.Peek(kCardWindow); }
 
-bool FieldReader::ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card) const {
-    return ParseCard(buffered, at, m_source.Position(), card) == Parsed::Whole;
+bool FieldReader::ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card,
+                                    Content content) const {
+    return ParseCard(buffered, at, m_source.Position(), card, content) == Parsed::Whole;
 }
 
 void FieldReader::PassBufferedCards(std::size_t bytes) { m_source.Skip(bytes); }
 
-bool FieldReader::ReadCardFields(CardFields& card) {
+bool FieldReader::ReadCardFields(CardFields& card, Content content) {
     if (Failed()) {
         return false;
     }
@@ -306,7 +307,7 @@ bool FieldReader::ReadCardFields(CardFields& card) {
     for (const std::size_t wanted : {kCardWindow, kLargestCardWindow}) {
         const std::string_view window = m_source.Peek(wanted);
         std::size_t at = 0;
-        const Parsed parsed = ParseCard(window, at, start, card);
+        const Parsed parsed = ParseCard(window, at, start, card, content);
         if (parsed == Parsed::Whole) {
             m_source.Skip(at);
             return true;
@@ -322,7 +323,9 @@ bool FieldReader::ReadCardFields(CardFields& card) {
         return false;
     }
     card.contentStart = m_source.Position();
-    if (!SkipString(&card.contentCanonical)) {
+    card.content = {};
+    if (content == Content::Read ? !ReadStringInPlace(m_content, &card.contentCanonical, FieldSize::Text)
+                                 : !SkipString(&card.contentCanonical)) {
         return false;
     }
     card.contentEnd = m_source.Position();
@@ -332,6 +335,9 @@ bool FieldReader::ReadCardFields(CardFields& card) {
     card.recordEnd = m_source.Position();
     card.name = m_name;
     card.address = m_address;
+    if (content == Content::Read) {
+        card.content = m_content;
+    }
     card.wholeCanonical = canonical && card.contentCanonical;
     return true;
 }

@@ -8,11 +8,13 @@
 
 namespace quillet {
 
-// One card's name and address and the places of its fields, its content passed over. The views are valid
-// until the next read.
+// One card's name and address and the places of its fields, its content passed over unless asked for. The
+// views are valid until the next read.
 struct CardFields {
     std::string_view name;
     std::string_view address;
+    // Only when asked for (Content::Read); empty otherwise.
+    std::string_view content;
     std::uint64_t recordStart = 0;
     // The content field, prefix included.
     std::uint64_t contentStart = 0;
@@ -26,6 +28,9 @@ struct CardFields {
 // Names, addresses, headers and the strings of the program's own small files are at most this long; a longer
 // one is damage, never an allocation of that size.
 inline constexpr std::uint64_t kLongestName = 16ull << 20;
+
+// Whether a card's content is read with its name and address or passed over.
+enum class Content { Skip, Read };
 
 // What a string is, for how long it may be: a name (kLongestName) or a card's text (the reader's text budget).
 enum class FieldSize { Name, Text };
@@ -54,22 +59,22 @@ public:
     void SetTextBudget(std::uint64_t bytes) { m_textBudget = bytes; }
     // Passes over a string without keeping it.
     bool SkipString(bool* canonical = nullptr);
-    // The three fields of a card, the content passed over. A card the source holds in memory is read there in
-    // one step; long or 16-bit fields field by field.
-    bool ReadCardFields(CardFields& card);
+    // The three fields of a card, the content passed over unless asked for. A card the source holds in memory
+    // is read there in one step; long or 16-bit fields field by field.
+    bool ReadCardFields(CardFields& card, Content content = Content::Skip);
     // `count` cards one after another, each passed to `visit`, which returns false to stop after it. Returns how
     // many were visited; fewer than `count` without a stop means a card was not whole (see Failure()). Cards
     // that lie in what the source holds in memory are taken from there in one run, without a call on the
     // source for each.
     template <class Visit>
-    std::int32_t VisitCards(std::int32_t count, Visit&& visit) {
+    std::int32_t VisitCards(std::int32_t count, Visit&& visit, Content content = Content::Skip) {
         std::int32_t done = 0;
         CardFields card;
         while (done < count) {
             const std::string_view buffered = BufferedCards();
             std::size_t at = 0;
             bool stopped = false;
-            while (done < count && !stopped && ParseBufferedCard(buffered, at, card)) {
+            while (done < count && !stopped && ParseBufferedCard(buffered, at, card, content)) {
                 ++done;
                 stopped = !visit(static_cast<const CardFields&>(card));
             }
@@ -79,7 +84,7 @@ public:
             }
             if (at == 0 && done < count) {
                 // Longer than the buffer, in 16-bit characters, or cut short.
-                if (!ReadCardFields(card)) {
+                if (!ReadCardFields(card, content)) {
                     break;
                 }
                 ++done;
@@ -103,7 +108,7 @@ private:
     // What the source holds in memory from here on, for VisitCards; a whole card in it from `at` on, the views
     // into it; and passing over the bytes of the cards taken from it.
     std::string_view BufferedCards();
-    bool ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card) const;
+    bool ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card, Content content) const;
     void PassBufferedCards(std::size_t bytes);
 
     bool ReadLength(std::uint64_t& length, bool& wide);
@@ -121,6 +126,7 @@ private:
     // Names and addresses read field by field, for ReadCardFields.
     std::string m_name;
     std::string m_address;
+    std::string m_content;
     std::string m_failure;
     bool m_readError = false;
     std::uint64_t m_textBudget = 0;  // 0: not set yet
