@@ -163,6 +163,17 @@ Converter& ConverterFor(Direction direction) {
     return converters[static_cast<int>(direction)];
 }
 
+// Whether all sixteen bytes from `from` on have their top bit set: eight lead-and-trail pairs from a character
+// start, none of them ASCII or a four-byte character's digit.
+bool AllHighBytes(const unsigned char* from) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, from, 8);
+    std::memcpy(&high, from + 8, 8);
+    constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+    return (low & high & kTopBits) == kTopBits;
+}
+
 // Converts into `to`, which has room for one and a half times the stored bytes and one more; returns the end of
 // what it wrote, or nullptr at the first byte that is neither an ASCII byte `accept` takes nor a double-byte
 // character in the table.
@@ -174,6 +185,26 @@ char* TableToUtf8(std::string_view stored, char* to, AcceptAscii&& accept) {
     const auto* from = reinterpret_cast<const unsigned char*>(stored.data());
     const auto* end = from + stored.size();
     while (end - from >= 2) {
+        // Eight double-byte characters at once where they all take three bytes, as Chinese text nearly always
+        // does: the eight table entries are loaded side by side, with one branch for all of them.
+        if (end - from >= 16 && AllHighBytes(from)) {
+            std::uint32_t eight[8];
+            std::uint32_t widths = 3;
+            for (int k = 0; k < 8; ++k) {
+                std::uint16_t pair = 0;
+                std::memcpy(&pair, from + 2 * k, 2);
+                eight[k] = forms[pair];
+                widths &= eight[k] >> 24;
+            }
+            if (widths == 3) {
+                for (int k = 0; k < 8; ++k) {
+                    std::memcpy(to + 3 * k, &eight[k], 4);
+                }
+                from += 16;
+                to += 24;
+                continue;
+            }
+        }
         if (*from < 0x80) {
             if (!accept(*from)) {
                 return nullptr;

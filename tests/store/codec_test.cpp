@@ -26,8 +26,14 @@ std::string Utf8Of(char32_t c) {
     return out;
 }
 
-// Every double-byte code decodes as the converter decodes it, alone and between other text.
+// Every double-byte code decodes as the converter decodes it, alone, between other text, and among Chinese
+// characters, which are converted eight at a time.
 TEST(Codec, everyDoubleByteCode_decodesAsTheConverterDoes) {
+    const std::string seven(7 * 2, '\xCA');  // 7 × 适
+    std::string sevenUtf8;
+    for (int i = 0; i < 7; ++i) {
+        sevenUtf8 += "适";
+    }
     iconv_t converter = iconv_open("UTF-8", "CP936");
     ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
@@ -44,6 +50,8 @@ TEST(Codec, everyDoubleByteCode_decodesAsTheConverterDoes) {
             const std::string expected(out, sizeof out - outLeft);
             ASSERT_EQ(ToUtf8(std::string(in, 2)), expected) << lead << " " << trail;
             ASSERT_EQ(ToUtf8("a" + std::string(in, 2) + "\x80"), "a" + expected + "€") << lead << " " << trail;
+            ASSERT_EQ(ToUtf8(seven + std::string(in, 2) + seven + seven), sevenUtf8 + expected + sevenUtf8 + sevenUtf8)
+                << lead << " " << trail;
         }
     }
     iconv_close(converter);
