@@ -1,11 +1,14 @@
 """Writes benchmark card stores in the category file format, the same bytes the program writes.
 
-Usage: make_store.py ROOT [--spread]
+Usage: make_store.py ROOT [--spread] [--gb]
 
 ROOT/big/Qu_data:  one category of 100,000 cards
 ROOT/medium/Qu_data: one category of 20,000 cards
 ROOT/many/Qu_data: 400 categories of 1,000 cards each, spread over the four libraries
 With --spread also ROOT/spread20k/Qu_data and ROOT/spread100k/Qu_data: 20 and 100 such categories.
+With --gb also ROOT/gb/Qu_data: six copies of the many-file store's files (2,400 categories, 1.1 GB, each file
+its own, so nothing is cached twice), and ROOT/gbcat/Qu_data: one category of 2.2 million cards (1 GB), the big
+category's cards 22 times. ROOT/expected then also has "TEXT<TAB>count" lines for the gb store as "gb:TEXT".
 
 Names are 10 to 30 common Chinese characters and a number; texts are a few hundred bytes of Chinese with
 ASCII words, two in three holding the word 数据. Every hundredth card of the many-file store holds the word
@@ -82,6 +85,29 @@ for home, files, cards in stores:
         with open(f'{root}/{home}/Qu_data/{name}', 'wb') as f:
             f.write(category('大类别' if files == 1 else f'类别{n}', cards, n * cards, files > 1, home == 'many'))
 
+GB_COPIES = 6
+GB_CATEGORY_TIMES = 22
+if '--gb' in sys.argv[2:]:
+    os.makedirs(f'{root}/gb/Qu_data')
+    for name in sorted(os.listdir(f'{root}/many/Qu_data')):
+        prefix, number = name.split('.')
+        with open(f'{root}/many/Qu_data/{name}', 'rb') as f:
+            data = f.read()
+        for copy in range(GB_COPIES):
+            with open(f'{root}/gb/Qu_data/{prefix}.{int(number) + copy * 100:03d}', 'wb') as f:
+                f.write(data)
+    os.makedirs(f'{root}/gbcat/Qu_data')
+    with open(f'{root}/big/Qu_data/Qulan.001', 'rb') as f:
+        data = f.read()
+    header = field(b'QuilletArchive File:') + field(b'Ver1.0') + field('大类别'.encode('gbk'))
+    cards = data[len(header) + 4:]
+    with open(f'{root}/gbcat/Qu_data/Qulan.001', 'wb') as f:
+        f.write(header + struct.pack('<i', 100000 * GB_CATEGORY_TIMES))
+        for _ in range(GB_CATEGORY_TIMES):
+            f.write(cards)
+
 with open(f'{root}/expected', 'w', encoding='utf-8') as f:
     for wanted, count in expected.items():
         f.write(f'{wanted}\t{count}\n')
+        if '--gb' in sys.argv[2:]:
+            f.write(f'gb:{wanted}\t{count * GB_COPIES}\n')

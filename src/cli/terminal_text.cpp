@@ -109,7 +109,7 @@ void EscapedLines::AddStored(std::string_view stored) {
 }
 
 void EscapedLines::EndLine() {
-    constexpr std::size_t kBlock = 64 * 1024;
+    constexpr std::size_t kBlock = 256 * 1024;
     m_lines += '\n';
     if (m_lines.size() >= kBlock) {
         Flush();

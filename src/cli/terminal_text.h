@@ -25,7 +25,7 @@ std::string ShownText(std::string_view utf8, bool raw);
 // Standard input's text for storing: lone LF becomes the CR LF the program uses, unless raw.
 std::string StoredLineEnds(std::string_view utf8, bool raw);
 
-// Lines of stored names and UTF-8 text for standard output, escaped, written out in blocks of 64 KiB.
+// Lines of stored names and UTF-8 text for standard output, escaped, written out in blocks of 256 KiB.
 class EscapedLines final {
 public:
     explicit EscapedLines(std::ostream& out) : m_out(out) {}
