@@ -14,7 +14,8 @@
 #include "store/category_file.h"
 #include "store/data_folder.h"
 
-// The backup of a store of 100, 200 and 400 categories of 1,000 cards each (400 categories are some 260 MB):
+// The backup of a store of 100, 200 and 400 categories of 1,000 cards each (400 categories are some 260 MB), and
+// with GB=1 of 1,600 categories (1 GB):
 // export against reading every category file and writing as many bytes with one fsync, and the import of that
 // backup into a copy of the same store (every card a duplicate) and into an empty store against the export.
 // Medians of interleaved runs.
@@ -72,7 +73,11 @@ int main() {
     using namespace quillet;
     using namespace quillet::bench;
     const std::filesystem::path scratch = ScratchFolder();
-    const int sizes[] = {100, 200, 400};
+    std::vector<int> sizes = {100, 200, 400};
+    if (const char* gb = std::getenv("GB"); gb && std::string(gb) == "1") {
+        sizes.push_back(1600);
+    }
+    const int largest = sizes.back();
     const int rounds = std::getenv("RUNS") ? std::atoi(std::getenv("RUNS")) : 3;
     {
         // Made once, the smaller stores as the first files of the largest.
@@ -80,14 +85,14 @@ int main() {
         for (const int size : sizes) {
             std::filesystem::create_directories(scratch / std::to_string(size));
         }
-        for (int c = 1; c <= 400; ++c) {
-            const std::filesystem::path file = CategoryFilePath(scratch / "400", 0, c);
+        for (int c = 1; c <= largest; ++c) {
+            const std::filesystem::path file = CategoryFilePath(scratch / std::to_string(largest), 0, c);
             if (WriteCategoryFile(file, "category " + std::to_string(c), cards)) {
                 std::fprintf(stderr, "cannot write %s\n", file.c_str());
                 return 1;
             }
-            for (const int size : {100, 200}) {
-                if (c <= size) {
+            for (const int size : sizes) {
+                if (c <= size && size != largest) {
                     std::filesystem::create_hard_link(file, CategoryFilePath(scratch / std::to_string(size), 0, c));
                 }
             }
@@ -132,10 +137,11 @@ int main() {
         std::filesystem::remove_all(scratch / "empty");
         std::filesystem::remove_all(scratch / "copied");
     }
-    std::printf("\nlinear: ratio import of twice the categories / import (goal at most 2.0)\n");
+    std::printf("\nlinear: ratio import of more categories / import (goal at most as many times the categories)\n");
     for (std::size_t i = 1; i < copyTimes.size(); ++i) {
-        std::printf("  %d / %d categories: into a copy %.2f, into an empty store %.2f\n", sizes[i], sizes[i - 1],
-                    copyTimes[i] / copyTimes[i - 1], emptyTimes[i] / emptyTimes[i - 1]);
+        std::printf("  %d / %d categories: into a copy %.2f, into an empty store %.2f (goal at most %.1f)\n", sizes[i],
+                    sizes[i - 1], copyTimes[i] / copyTimes[i - 1], emptyTimes[i] / emptyTimes[i - 1],
+                    static_cast<double>(sizes[i]) / sizes[i - 1]);
     }
     return 0;
 }
