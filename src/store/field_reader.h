@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,7 +75,14 @@ public:
             const std::string_view buffered = BufferedCards();
             std::size_t at = 0;
             bool stopped = false;
+            std::size_t prefetched = 0;
             while (done < count && !stopped && ParseBufferedCard(buffered, at, card, content)) {
+                // Bytes read ahead on another core are not in this one's cache, and a card is looked at in one or
+                // two places only, too far apart for the processor to fetch ahead: the next 4 KiB are asked for.
+                for (const std::size_t ahead = std::min(at + kPrefetchBytes, buffered.size()); prefetched < ahead;
+                     prefetched += kCacheLine) {
+                    __builtin_prefetch(buffered.data() + prefetched);
+                }
                 ++done;
                 stopped = !visit(static_cast<const CardFields&>(card));
             }
@@ -105,6 +113,9 @@ public:
     std::uint64_t Remaining() const { return m_source.Remaining(); }
 
 private:
+    static constexpr std::size_t kPrefetchBytes = 4096;
+    static constexpr std::size_t kCacheLine = 64;
+
     // What the source holds in memory from here on, for VisitCards; a whole card in it from `at` on, the views
     // into it; and passing over the bytes of the cards taken from it.
     std::string_view BufferedCards();
