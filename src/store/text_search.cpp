@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,6 +92,21 @@ std::size_t ProvenBoundary(const unsigned char* bytes, std::size_t known, std::s
         }
     }
     return known;
+}
+
+// Whether `at` starts a character, told by the run of lead-range bytes (0x81 to 0xFE) just before it, back to
+// `known` at most, a character start: the run is whole double-byte characters (a four-byte one holds digits)
+// from a character start on, so `at` starts one exactly when the run is even. Only a digit before the run, which
+// may be the second byte of a four-byte character, leaves it unknown.
+std::optional<bool> StartsByLeadRun(const unsigned char* bytes, std::size_t known, std::size_t at) {
+    std::size_t start = at;
+    while (start > known && IsLead(bytes[start - 1])) {
+        --start;
+    }
+    if (start > known && IsDigit(bytes[start - 1])) {
+        return std::nullopt;
+    }
+    return (at - start) % 2 == 0;
 }
 
 }  // namespace
@@ -210,13 +226,20 @@ std::size_t FindTextInFieldFrom(std::string_view field, std::string_view text, c
     std::size_t boundary = 0;
     while (candidate && candidate + text.size() <= end) {
         const auto at = static_cast<std::size_t>(candidate - begin);
-        // Long texts: start the walk at the last blank or ASCII mark before the candidate, not at the start.
-        boundary = ProvenBoundary(bytes, boundary, at);
-        while (boundary < at) {
-            boundary += CharacterLengthAt(bytes, boundary, field.size());
-        }
-        if (boundary == at) {
-            return at;
+        if (const std::optional<bool> starts = StartsByLeadRun(bytes, boundary, at)) {
+            if (*starts) {
+                return at;
+            }
+            boundary = at - 1 + CharacterLengthAt(bytes, at - 1, field.size());
+        } else {
+            // Long texts: start the walk at the last blank or ASCII mark before the candidate, not at the start.
+            boundary = ProvenBoundary(bytes, boundary, at);
+            while (boundary < at) {
+                boundary += CharacterLengthAt(bytes, boundary, field.size());
+            }
+            if (boundary == at) {
+                return at;
+            }
         }
         // The candidate starts inside the character that ends at `boundary`.
         candidate =
