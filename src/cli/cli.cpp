@@ -787,14 +787,16 @@ private:
             json.emplace(m_out);
             json->BeginArray();
         }
-        // A file's cards share their category: its name is converted once.
-        std::string category, categoryShown;
+        // A file's cards share their library and category: what every line of it begins with is made once.
+        std::string category, lineStart;
+        int lineLibrary = -1;
         const SearchSummary summary =
             StreamSearch(m_store.CategoryFolder(), command.request, [&](const FoundCard& hit) {
                 const std::string_view library = kLibraries[static_cast<std::size_t>(hit.library)].name;
-                if (hit.categoryName != category || categoryShown.empty()) {
+                if (hit.library != lineLibrary || hit.categoryName != category) {
+                    lineLibrary = hit.library;
                     category = hit.categoryName;
-                    categoryShown = EscapedName(ToUtf8(category));
+                    lineStart = std::string(library) + '\t' + EscapedName(ToUtf8(category)) + '\t';
                 }
                 const bool site = hit.library == kWebLibrary;
                 if (json) {
@@ -807,10 +809,7 @@ private:
                     }
                     json->EndObject();
                 } else {
-                    lines.AddText(library);
-                    lines.AddTab();
-                    lines.AddText(categoryShown);
-                    lines.AddTab();
+                    lines.AddText(lineStart);
                     lines.AddStored(hit.name);
                     if (site) {
                         lines.AddTab();

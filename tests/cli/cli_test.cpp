@@ -199,6 +199,8 @@ TEST_F(CliTest, search_printsOneLinePerResultAndSavesThemForTheReadingWindow) {
     WriteBytes(Data("Qulan.001"),
                CategoryBytes("\xB1\xE0\xB3\xCC", {{"Qt tab\there", "\xD0\xC5\xBA\xC5 and slots", ""}}));
     WriteBytes(Data("Quweb.001"), CategoryBytes("web", {{"qt", "Qt \xD6\xF7\xD2\xB3", "http://qt.example"}}));
+    // The same category name in another library: each line names its own library.
+    WriteBytes(Data("Quuse.001"), CategoryBytes("\xB1\xE0\xB3\xCC", {{"tool", "", ""}}));
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -206,6 +208,8 @@ TEST_F(CliTest, search_printsOneLinePerResultAndSavesThemForTheReadingWindow) {
     const Case cases[] = {
         {{"search", "Qt"}, "编程资料\t编程\tQt tab\\there\n"},
         {{"search", "Qt", "--by", "content"}, "网络资源\tweb\tqt\thttp://qt.example\n"},
+        {{"search", "t"},
+         "编程资料\t编程\tQt tab\\there\n软件资料\t编程\ttool\n网络资源\tweb\tqt\thttp://qt.example\n"},
         {{"search", "t", "--lib", "3", "--lib", "编程资料"},
          "编程资料\t编程\tQt tab\\there\n网络资源\tweb\tqt\thttp://qt.example\n"},
         {{"search", "qt", "--lib", "Qulan"}, ""},
