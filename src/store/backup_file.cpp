@@ -10,10 +10,7 @@
 
 namespace quillet {
 
-StoreError BackupReader::Failure() const {
-    return StoreError{m_fields.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, m_file,
-                      m_fields.Failure()};
-}
+StoreError BackupReader::Failure() const { return m_fields.Error(m_file); }
 
 StoreError BackupReader::ReadHeader() {
     std::string header;

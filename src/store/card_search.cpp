@@ -192,8 +192,7 @@ StoreError ScanCategoryCards(ByteSource& source, std::string_view bytes, const s
         },
         Content::Read);
     if (read < count && !stopped) {
-        return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
-                          reader.Failure()};
+        return reader.Error(file);
     }
     return {};
 }

@@ -50,11 +50,6 @@ private:
     ByteSink& m_copy;
 };
 
-StoreError Failed(const std::filesystem::path& file, const FieldReader& reader) {
-    return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
-                      reader.Failure()};
-}
-
 // What one pass over the file found, and whether the new file it wrote on the way is the one to keep.
 struct Pass {
     bool canonical = true;
@@ -77,7 +72,7 @@ StoreError CopiedWithCard(const std::filesystem::path& file, const CardRecord& c
     std::int32_t count = 0;
     if (!header.ReadString(headerText, &pass.canonical) || !header.ReadString(version, &pass.canonical) ||
         !header.ReadString(categoryName, &pass.canonical) || !header.ReadInt32(count)) {
-        return Failed(file, header);
+        return header.Error(file);
     }
     pass.canonical = pass.canonical && headerText == kCategoryHeader && version == kCategoryVersion && count >= 0 &&
                      count < std::numeric_limits<std::int32_t>::max();
@@ -97,7 +92,7 @@ StoreError CopiedWithCard(const std::filesystem::path& file, const CardRecord& c
         return true;
     });
     if (whole < count) {
-        return Failed(file, reader);
+        return reader.Error(file);
     }
     // A rewrite drops whatever follows the last card; a copy would keep it.
     pass.canonical = pass.canonical && reader.Remaining() == 0;

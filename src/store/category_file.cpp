@@ -24,11 +24,6 @@ constexpr std::uint64_t kStoredCardMemory = 96;
 constexpr std::size_t kMaxStoredLength = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uintmax_t kReadAheadFrom = 4 << 20;
 
-StoreError Damaged(const std::filesystem::path& file, const FieldReader& reader) {
-    return StoreError{reader.ReadError() ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file,
-                      reader.Failure()};
-}
-
 std::uint64_t MemoryOf(const CardRecord& record) {
     return CardTable::kRecordOverhead + record.name.capacity() + record.content.capacity() + record.address.capacity();
 }
@@ -43,7 +38,7 @@ StoreError ReadCategoryHeader(FieldReader& reader, const std::filesystem::path& 
                               std::string& categoryName, std::int32_t& cardCount) {
     std::string header;
     if (!reader.ReadString(header)) {
-        return Damaged(file, reader);
+        return reader.Error(file);
     }
     if (check == HeaderCheck::Check && header != kCategoryHeader) {
         return StoreError{StoreErrorKind::BadHeader, file, "文件格式非法！不能读出"};
@@ -51,12 +46,12 @@ StoreError ReadCategoryHeader(FieldReader& reader, const std::filesystem::path& 
     std::string ignored;
     std::string name;
     if (!reader.ReadString(ignored) || !reader.ReadString(name)) {
-        return Damaged(file, reader);
+        return reader.Error(file);
     }
     categoryName = std::move(name);
     std::int32_t count = 0;
     if (!reader.ReadInt32(count)) {
-        return Damaged(file, reader);
+        return reader.Error(file);
     }
     // A negative count means no cards, in a listing as in a full read.
     cardCount = std::max(count, 0);
@@ -126,7 +121,7 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
             }
             if (whole < count) {
                 target.cardCount = static_cast<std::int32_t>(cards.Size());
-                return Damaged(file, reader);
+                return reader.Error(file);
             }
             return {};
         }
@@ -135,7 +130,7 @@ StoreError ReadCards(FieldReader& reader, const std::filesystem::path& file, Cat
             if (!reader.ReadString(record.name) || !reader.ReadString(record.content, nullptr, FieldSize::Text) ||
                 !reader.ReadString(record.address)) {
                 target.cardCount = static_cast<std::int32_t>(cards.Size());
-                return Damaged(file, reader);
+                return reader.Error(file);
             }
             used += MemoryOf(record);
             cards.Append(std::move(record));
@@ -184,7 +179,7 @@ StoreError ReadCategoryBlockHead(FieldReader& reader, const std::filesystem::pat
     std::string name;
     std::int32_t count = 0;
     if (!reader.ReadString(name) || !reader.ReadInt32(count)) {
-        return Damaged(file, reader);
+        return reader.Error(file);
     }
     categoryName = std::move(name);
     cardCount = std::max(count, 0);
@@ -204,7 +199,7 @@ StoreError CopyCategoryBlockCards(FieldReader& reader, const std::filesystem::pa
         for (const FieldSize size : {FieldSize::Name, FieldSize::Text, FieldSize::Name}) {
             std::string_view field;
             if (!reader.ReadStringView(field, scratch, nullptr, size)) {
-                return Damaged(file, reader);
+                return reader.Error(file);
             }
             writer.WriteString(field);
         }
@@ -247,7 +242,7 @@ StoreError ScanCategory(ByteSource& source, const std::filesystem::path& file, H
     });
     if (whole < cardCount) {
         cardCount = whole;
-        return Damaged(file, reader);
+        return reader.Error(file);
     }
     return {};
 }

@@ -103,6 +103,10 @@ bool IsHighSurrogate(unsigned char low, unsigned char high) {
 
 }  // namespace
 
+StoreError FieldReader::Error(const std::filesystem::path& file) const {
+    return StoreError{m_readError ? StoreErrorKind::CannotRead : StoreErrorKind::Damaged, file, m_failure};
+}
+
 bool FieldReader::Fail(std::string reason) {
     if (m_failure.empty()) {
         m_failure = std::move(reason);

@@ -109,6 +109,8 @@ public:
     bool ReadError() const { return m_readError; }
     // UTF-8, Chinese; names the byte offset where the data went wrong.
     const std::string& Failure() const { return m_failure; }
+    // The failure as the file's error: it could not be read, or it is damaged.
+    StoreError Error(const std::filesystem::path& file) const;
     std::uint64_t Position() const { return m_source.Position(); }
     std::uint64_t Remaining() const { return m_source.Remaining(); }
 
