@@ -163,7 +163,8 @@ TEST_F(CardHistoryTest, restore_savesTheVersion_andCanItselfBeUndone) {
 
 TEST_F(CardHistoryTest, expire_keepsEveryRecentVersion_oneADayForAYear_andStaysWithinItsSize) {
     using namespace std::chrono;
-    const auto now = system_clock::now();
+    // Noon UTC yesterday: the versions below fall on the days they name whatever the clock says.
+    const auto now = floor<days>(system_clock::now()) - hours(12);
     const auto at = [&](hours ago) { return duration_cast<milliseconds>((now - ago).time_since_epoch()).count(); };
     const auto keep = [&](const std::string& card, hours ago, const std::string& text) {
         CardVersion version;
@@ -184,12 +185,12 @@ TEST_F(CardHistoryTest, expire_keepsEveryRecentVersion_oneADayForAYear_andStaysW
 
     ASSERT_FALSE(history.Expire(now));
     std::vector<std::string> kept = Texts(history.Versions(0, "cat", "a", nullptr));
-    // Day 100's two versions fall on one day unless the clock is near midnight UTC; the later one stays.
+    // Day 100's two versions fall on one day: the later one stays.
     EXPECT_EQ(kept.front(), "a:recent 2");
     EXPECT_EQ(kept[1], "a:recent 1");
     EXPECT_EQ(kept[2], "a:day 40");
     EXPECT_EQ(kept[3], "a:day 100 late");
-    EXPECT_EQ(std::count(kept.begin(), kept.end(), "a:too old"), 0);
+    EXPECT_EQ(kept.size(), 4U);
 
     // Over the size: the oldest go first, across cards.
     HistoryLimits small;
