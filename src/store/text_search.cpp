@@ -7,6 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "processor.h"
 
 namespace quillet {
 namespace {
@@ -113,6 +118,36 @@ std::optional<bool> StartsByLeadRun(const unsigned char* bytes, std::size_t know
 
 namespace {
 
+#if defined(__x86_64__)
+// Thirty-two places a step where the processor has AVX2.
+template <typename Equal>
+__attribute__((target("avx2"))) const char* FindInWideSteps(const char* begin, std::size_t size, std::string_view text,
+                                                            char firstBit, char lastBit, std::size_t& at,
+                                                            const Equal& equal) {
+    const std::size_t length = text.size();
+    const __m256i firstCase = _mm256_set1_epi8(firstBit);
+    const __m256i lastCase = _mm256_set1_epi8(lastBit);
+    const __m256i first = _mm256_set1_epi8(text.front());
+    const __m256i last = _mm256_set1_epi8(text.back());
+    for (; at + length - 1 + 32 <= size; at += 32) {
+        const __m256i atFirst =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + at)), firstCase);
+        const __m256i atLast =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(begin + at + length - 1)), lastCase);
+        auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(atFirst, first), _mm256_cmpeq_epi8(atLast, last))));
+        while (mask != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (equal(begin + at + bit)) {
+                return begin + at + bit;
+            }
+            mask &= mask - 1;
+        }
+    }
+    return nullptr;
+}
+#endif
+
 // The vectorised part of both finders: sixteen places at a time where the first and the last byte of the text
 // both fit (each with its case bit set, so both cases of a letter pass), only those compared whole by `equal`.
 // Common double-byte characters share lead bytes, so one byte alone would stop too often. `at` is left where
@@ -122,6 +157,13 @@ const char* FindInSteps([[maybe_unused]] const char* begin, [[maybe_unused]] std
                         [[maybe_unused]] std::string_view text, [[maybe_unused]] char firstBit,
                         [[maybe_unused]] char lastBit, std::size_t& at, [[maybe_unused]] const Equal& equal) {
     at = 0;
+#if defined(__x86_64__)
+    if (ProcessorHasAvx2()) {
+        if (const char* found = FindInWideSteps(begin, size, text, firstBit, lastBit, at, equal)) {
+            return found;
+        }
+    }
+#endif
 #if defined(__SSE2__)
     const std::size_t length = text.size();
     const __m128i firstCase = _mm_set1_epi8(firstBit);

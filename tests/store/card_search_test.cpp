@@ -76,7 +76,7 @@ std::string FoldedSlowly(std::string_view text) {
 
 TEST(TextSearch, fastFinder_agreesWithAPlainSearchOnRandomFields) {
     // Few distinct bytes, lead bytes and digits among them, so that matches, near misses and four-byte
-    // sequences are common; lengths around the sixteen-byte steps of the finder.
+    // sequences are common; lengths around the 16- and 32-byte steps of the finder.
     const char alphabet[] = {'a', 'b', 'A', '0', ' ', '\x81', '\xB0', '\xA1', '\x30'};
     std::mt19937 random(1);
     auto pick = [&](std::size_t length) {
@@ -87,7 +87,7 @@ TEST(TextSearch, fastFinder_agreesWithAPlainSearchOnRandomFields) {
         return text;
     };
     for (int round = 0; round < 20000; ++round) {
-        const std::string field = pick(random() % 70);
+        const std::string field = pick(random() % 100);
         const std::string text = pick(1 + random() % 5);
         SCOPED_TRACE(::testing::PrintToString(field) + " / " + ::testing::PrintToString(text));
         const void* plain = ::memmem(field.data(), field.size(), text.data(), text.size());
