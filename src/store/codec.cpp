@@ -10,7 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "double_byte_forms.h"
+#include "processor.h"
 
 namespace quillet {
 namespace {
@@ -174,36 +179,69 @@ bool AllHighBytes(const unsigned char* from) {
     return (low & high & kTopBits) == kTopBits;
 }
 
+// Eight double-byte characters from sixteen bytes that all have their top bit set, written as 24 bytes where
+// all eight take three, as Chinese text nearly always does; false (and nothing written) otherwise. The eight
+// table entries are loaded side by side, with one branch for all of them.
+struct EightByLoads {
+    bool operator()(const unsigned char* from, char* to, const std::uint32_t* forms) const {
+        std::uint32_t eight[8];
+        std::uint32_t widths = 3;
+        for (int k = 0; k < 8; ++k) {
+            std::uint16_t pair = 0;
+            std::memcpy(&pair, from + 2 * k, 2);
+            eight[k] = forms[pair];
+            widths &= eight[k] >> 24;
+        }
+        if (widths != 3) {
+            return false;
+        }
+        for (int k = 0; k < 8; ++k) {
+            std::memcpy(to + 3 * k, &eight[k], 4);
+        }
+        return true;
+    }
+};
+
+#if defined(__x86_64__)
+// The same with one gather of the eight entries and two shuffled stores.
+struct EightByGather {
+    [[gnu::target("avx2")]] bool operator()(const unsigned char* from, char* to, const std::uint32_t* forms) const {
+        const __m256i pairs = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        const __m256i eight = _mm256_i32gather_epi32(reinterpret_cast<const int*>(forms), pairs, 4);
+        const __m256i threes = _mm256_cmpeq_epi32(_mm256_srli_epi32(eight, 24), _mm256_set1_epi32(3));
+        if (_mm256_movemask_epi8(threes) != -1) {
+            return false;
+        }
+        // Each half's four entries to its first twelve bytes.
+        const __m256i packed =
+            _mm256_shuffle_epi8(eight, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2,
+                                                        4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_castsi256_si128(packed));
+        const __m128i high = _mm256_extracti128_si256(packed, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 12), high);
+        const auto last = static_cast<std::uint32_t>(_mm_extract_epi32(high, 2));
+        std::memcpy(to + 20, &last, 4);
+        return true;
+    }
+};
+#endif
+
 // Converts into `to`, which has room for one and a half times the stored bytes and one more; returns the end of
 // what it wrote, or nullptr at the first byte that is neither an ASCII byte `accept` takes nor a double-byte
 // character in the table.
-template <class AcceptAscii>
-char* TableToUtf8(std::string_view stored, char* to, AcceptAscii&& accept) {
+template <class Eight, class AcceptAscii>
+[[gnu::always_inline]] inline char* TableToUtf8With(Eight eightAtOnce, std::string_view stored, char* to,
+                                                    AcceptAscii& accept) {
     static_assert(std::endian::native == std::endian::little, "forms and pairs are read lowest byte first");
     // A copy of the table's address: a loop that writes bytes would otherwise load it again after every byte.
     const std::uint32_t* forms = kDoubleByteForms;
     const auto* from = reinterpret_cast<const unsigned char*>(stored.data());
     const auto* end = from + stored.size();
     while (end - from >= 2) {
-        // Eight double-byte characters at once where they all take three bytes, as Chinese text nearly always
-        // does: the eight table entries are loaded side by side, with one branch for all of them.
-        if (end - from >= 16 && AllHighBytes(from)) {
-            std::uint32_t eight[8];
-            std::uint32_t widths = 3;
-            for (int k = 0; k < 8; ++k) {
-                std::uint16_t pair = 0;
-                std::memcpy(&pair, from + 2 * k, 2);
-                eight[k] = forms[pair];
-                widths &= eight[k] >> 24;
-            }
-            if (widths == 3) {
-                for (int k = 0; k < 8; ++k) {
-                    std::memcpy(to + 3 * k, &eight[k], 4);
-                }
-                from += 16;
-                to += 24;
-                continue;
-            }
+        if (end - from >= 16 && AllHighBytes(from) && eightAtOnce(from, to, forms)) {
+            from += 16;
+            to += 24;
+            continue;
         }
         if (*from < 0x80) {
             if (!accept(*from)) {
@@ -236,6 +274,25 @@ char* TableToUtf8(std::string_view stored, char* to, AcceptAscii&& accept) {
         *to++ = static_cast<char>(*from);
     }
     return to;
+}
+
+#if defined(__x86_64__)
+// Flattened: the loop and its gather are compiled for AVX2 as one function.
+template <class AcceptAscii>
+[[gnu::target("avx2"), gnu::flatten]] char* TableToUtf8Gathering(std::string_view stored, char* to,
+                                                                 AcceptAscii& accept) {
+    return TableToUtf8With(EightByGather{}, stored, to, accept);
+}
+#endif
+
+template <class AcceptAscii>
+char* TableToUtf8(std::string_view stored, char* to, AcceptAscii& accept) {
+#if defined(__x86_64__)
+    if (ProcessorHasAvx2()) {
+        return TableToUtf8Gathering(stored, to, accept);
+    }
+#endif
+    return TableToUtf8With(EightByLoads{}, stored, to, accept);
 }
 
 // Appends ASCII bytes that `accept` takes and double-byte characters through the table; false (and `out` as it

@@ -26,9 +26,11 @@ std::string Utf8Of(char32_t c) {
     return out;
 }
 
-// Every double-byte code decodes as the converter decodes it, alone, between other text, and among Chinese
-// characters, which are converted eight at a time.
+// Every double-byte code decodes as the converter decodes it, alone, between other text, among Chinese
+// characters, which are converted eight at a time, and all of them in one text, where each takes every place
+// of such eight in turn.
 TEST(Codec, everyDoubleByteCode_decodesAsTheConverterDoes) {
+    std::string allCodes, allExpected;
     const std::string seven(7 * 2, '\xCA');  // 7 × 适
     std::string sevenUtf8;
     for (int i = 0; i < 7; ++i) {
@@ -52,9 +54,12 @@ TEST(Codec, everyDoubleByteCode_decodesAsTheConverterDoes) {
             ASSERT_EQ(ToUtf8("a" + std::string(in, 2) + "\x80"), "a" + expected + "€") << lead << " " << trail;
             ASSERT_EQ(ToUtf8(seven + std::string(in, 2) + seven + seven), sevenUtf8 + expected + sevenUtf8 + sevenUtf8)
                 << lead << " " << trail;
+            allCodes += std::string(in, 2);
+            allExpected += expected;
         }
     }
     iconv_close(converter);
+    EXPECT_EQ(ToUtf8(allCodes), allExpected);
 }
 
 TEST(Codec, codePageText_keepsItsCodePageBytes) {
