@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "byte_source.h"
@@ -149,6 +151,7 @@ private:
 // What one file gave: its name, and the cards found, as views into the file's bytes where they lie there, else
 // into strings of their own.
 struct FileScan {
+    std::size_t turn = 0;  // the file's place among the search's files
     std::string categoryName;
     std::vector<FoundCard> found;
     std::deque<std::string> owned;
@@ -244,25 +247,70 @@ void ScanFile(const SearchJob& job, CardTest& test, const std::atomic<bool>* sto
     scan.error = ScanCategoryCards(inMemory, bytes, job.file, job.library, test, stop, scan);
 }
 
-// Files are scanned side by side but shown in order: a thread that scanned a file waits for its turn.
-class Turns final {
+// A file's scan and the buffer its found cards point into.
+struct ScanSlot {
+    std::string buffer;
+    FileScan scan;
+};
+
+// Files are scanned side by side but shown in order. A file scanned before its turn waits in its slot, and
+// whichever thread finds the next turn ready shows it and every one ready after it; meanwhile the others go on
+// scanning, so no thread idles while the one showing is held up (by a full pipe, say). The slots, one more
+// than the threads, bound how far the scans run ahead.
+class ScanQueue final {
 public:
-    void Await(std::size_t turn) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_next == turn; });
+    explicit ScanQueue(std::size_t threads) : m_slots(threads + 1) {
+        for (ScanSlot& slot : m_slots) {
+            m_free.push_back(&slot);
+        }
     }
-    void Pass() {
+
+    ScanSlot* Take() {
+        std::unique_lock lock(m_mutex);
+        m_freed.wait(lock, [&] { return !m_free.empty(); });
+        ScanSlot* slot = m_free.back();
+        m_free.pop_back();
+        return slot;
+    }
+
+    void Give(ScanSlot* slot) {
         {
             const std::lock_guard lock(m_mutex);
-            ++m_next;
+            m_free.push_back(slot);
         }
-        m_changed.notify_all();
+        m_freed.notify_one();
+    }
+
+    // The slot of that turn is scanned; shows it, and what is ready after it, unless another thread is showing.
+    template <class Show>
+    void Done(std::size_t turn, ScanSlot* slot, const Show& show) {
+        std::unique_lock lock(m_mutex);
+        m_ready.emplace(turn, slot);
+        if (m_showing) {
+            return;  // the thread showing sees it before it stops
+        }
+        m_showing = true;
+        while (!m_ready.empty() && m_ready.begin()->first == m_next) {
+            ScanSlot* next = m_ready.begin()->second;
+            m_ready.erase(m_ready.begin());
+            lock.unlock();
+            show(*next);
+            lock.lock();
+            m_free.push_back(next);
+            ++m_next;
+            m_freed.notify_one();
+        }
+        m_showing = false;
     }
 
 private:
+    std::vector<ScanSlot> m_slots;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_freed;
+    std::vector<ScanSlot*> m_free;
+    std::map<std::size_t, ScanSlot*> m_ready;
     std::size_t m_next = 0;
+    bool m_showing = false;
 };
 
 }  // namespace
@@ -278,39 +326,48 @@ SearchSummary StreamSearch(const std::filesystem::path& dataFolder, const Search
     const std::vector<SearchJob> jobs =
         CardTest(request).Searches() ? SearchJobs(dataFolder, request) : std::vector<SearchJob>{};
     std::atomic<std::size_t> nextJob{0};
-    Turns turns;
-    const auto work = [&] {
-        CardTest test(request);
-        std::string buffer;
-        FileScan scan;
-        for (std::size_t turn; (turn = nextJob.fetch_add(1)) < jobs.size();) {
-            const SearchJob& job = jobs[turn];
-            scan.Clear();
-            if (!job.listError && !stopped()) {
-                ScanFile(job, test, stop, buffer, scan);
-            }
-            turns.Await(turn);
-            if (job.listError || scan.error) {
-                // A damaged file gives nothing, not the cards before the damage.
-                summary.unreadable.push_back(job.listError ? job.listError.Message() : scan.error.Message());
-            } else {
-                int inCategory = 0;
-                for (FoundCard& card : scan.found) {
-                    card.categoryName = scan.categoryName;
-                    visit(card);
-                    ++summary.found;
-                    if (progress) {
-                        progress->Found(scan.categoryName, ++inCategory, static_cast<int>(summary.found));
-                    }
-                }
-            }
-            turns.Pass();
-        }
-    };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto helpers = static_cast<std::size_t>(
         std::min<std::size_t>(threads == 0 ? cores : std::min(threads, cores), std::max<std::size_t>(jobs.size(), 1)) -
         1);
+    ScanQueue queue(helpers + 1);
+    const auto show = [&](ScanSlot& slot) {
+        const SearchJob& job = jobs[slot.scan.turn];
+        FileScan& scan = slot.scan;
+        if (job.listError || scan.error) {
+            // A damaged file gives nothing, not the cards before the damage.
+            summary.unreadable.push_back(job.listError ? job.listError.Message() : scan.error.Message());
+            return;
+        }
+        int inCategory = 0;
+        for (FoundCard& card : scan.found) {
+            card.categoryName = scan.categoryName;
+            visit(card);
+            ++summary.found;
+            if (progress) {
+                progress->Found(scan.categoryName, ++inCategory, static_cast<int>(summary.found));
+            }
+        }
+    };
+    const auto work = [&] {
+        CardTest test(request);
+        for (;;) {
+            // The slot first: the thread with the earliest turn not yet scanned always has one.
+            ScanSlot* slot = queue.Take();
+            const std::size_t turn = nextJob.fetch_add(1);
+            if (turn >= jobs.size()) {
+                queue.Give(slot);
+                break;
+            }
+            const SearchJob& job = jobs[turn];
+            slot->scan.Clear();
+            slot->scan.turn = turn;
+            if (!job.listError && !stopped()) {
+                ScanFile(job, test, stop, slot->buffer, slot->scan);
+            }
+            queue.Done(turn, slot, show);
+        }
+    };
     std::vector<std::thread> helping;
     for (std::size_t i = 0; i < helpers; ++i) {
         helping.emplace_back(work);

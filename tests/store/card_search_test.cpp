@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "store/category_file.h"
 #include "store/data_folder.h"
@@ -294,7 +295,8 @@ namespace quillet {
 namespace {
 
 // The search, on one thread or several, against a plain reading of every card on a random store of 10,000
-// cards: the same cards in the same order for every kind of query, and a damaged file giving nothing.
+// cards: the same cards in the same order for every kind of query, and a damaged file giving nothing. Also
+// when showing a file's cards is held up (as by a full pipe), so that other files are scanned ahead of it.
 TEST(StreamSearch, agreesWithAPlainReadingOfEveryCard_onARandomStore) {
     test::TestFolder folder;
     std::mt19937 random(37);
@@ -354,16 +356,20 @@ TEST(StreamSearch, agreesWithAPlainReadingOfEveryCard_onARandomStore) {
         request.ignoreCase = query % 4 == 1;
         request.allWords = query % 5 == 2;
         const std::vector<std::string> expected = plain(request);
-        for (const unsigned threads : {1u, 2u}) {
+        for (const auto& [threads, heldUp] : {std::pair{1u, false}, {2u, false}, {2u, true}}) {
             std::vector<std::string> found;
             const SearchSummary summary = StreamSearch(
                 folder.Path(), request,
                 [&](const FoundCard& card) {
+                    if (heldUp && card.position == 0) {
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    }
                     found.push_back(std::string(card.categoryName) + "/" + std::to_string(card.position) + "/" +
                                     std::string(card.name));
                 },
                 nullptr, nullptr, threads);
-            ASSERT_EQ(found, expected) << "query " << query << ", " << threads << " threads";
+            ASSERT_EQ(found, expected) << "query " << query << ", " << threads << " threads"
+                                       << (heldUp ? ", held up" : "");
             if (TextMatcher(request.text, request.ignoreCase, request.allWords).WordCount() > 0) {
                 ASSERT_EQ(summary.unreadable.size(), 1u) << "the damaged file, named once";
             }
