@@ -24,8 +24,10 @@ constexpr std::size_t kLargestCardWindow = std::numeric_limits<std::size_t>::max
 
 enum class Parsed { Whole, NeedsMore, FieldByField };
 
-// An 8-bit string's prefix at `at`.
-Parsed ParsePrefix(std::string_view bytes, std::size_t& at, std::uint64_t& length, bool& canonical) {
+// An 8-bit string's prefix at `at`. The three parsers are inlined into the loops over cards, which call them
+// three times a card.
+[[gnu::always_inline]] inline Parsed ParsePrefix(std::string_view bytes, std::size_t& at, std::uint64_t& length,
+                                                 bool& canonical) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (at >= bytes.size()) {
         return Parsed::NeedsMore;
@@ -57,7 +59,8 @@ Parsed ParsePrefix(std::string_view bytes, std::size_t& at, std::uint64_t& lengt
 }
 
 // A string's prefix and bytes at `at`; `view` shows them.
-Parsed ParseString(std::string_view bytes, std::size_t& at, std::string_view* view, bool& canonical) {
+[[gnu::always_inline]] inline Parsed ParseString(std::string_view bytes, std::size_t& at, std::string_view* view,
+                                                 bool& canonical) {
     std::uint64_t length = 0;
     if (const Parsed parsed = ParsePrefix(bytes, at, length, canonical); parsed != Parsed::Whole) {
         return parsed;
@@ -74,7 +77,8 @@ Parsed ParseString(std::string_view bytes, std::size_t& at, std::string_view* vi
 
 // A whole card in `bytes` from `at` on, which then ends behind it; `base` is where `bytes` start in the source.
 // `at` moves only for a whole card.
-Parsed ParseCard(std::string_view bytes, std::size_t& at, std::uint64_t base, CardFields& card, Content content) {
+[[gnu::always_inline]] inline Parsed ParseCard(std::string_view bytes, std::size_t& at, std::uint64_t base,
+                                               CardFields& card, Content content) {
     std::size_t end = at;
     card.recordStart = base + at;
     card.contentCanonical = true;
@@ -296,9 +300,9 @@ bool FieldReader::SkipString(bool* canonical) {
 
 std::string_view FieldReader::BufferedCards() { return Failed() ? std::string_view() : m_source.Peek(kCardWindow); }
 
-bool FieldReader::ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card,
-                                    Content content) const {
-    return ParseCard(buffered, at, m_source.Position(), card, content) == Parsed::Whole;
+bool FieldReader::ParseBufferedCard(std::string_view buffered, std::uint64_t base, std::size_t& at, CardFields& card,
+                                    Content content) {
+    return ParseCard(buffered, at, base, card, content) == Parsed::Whole;
 }
 
 void FieldReader::PassBufferedCards(std::size_t bytes) { m_source.Skip(bytes); }

@@ -73,10 +73,11 @@ public:
         CardFields card;
         while (done < count) {
             const std::string_view buffered = BufferedCards();
+            const std::uint64_t base = Position();
             std::size_t at = 0;
             bool stopped = false;
             std::size_t prefetched = 0;
-            while (done < count && !stopped && ParseBufferedCard(buffered, at, card, content)) {
+            while (done < count && !stopped && ParseBufferedCard(buffered, base, at, card, content)) {
                 // Bytes read ahead on another core are not in this one's cache, and a card is looked at in one or
                 // two places only, too far apart for the processor to fetch ahead: the next 4 KiB are asked for.
                 for (const std::size_t ahead = std::min(at + kPrefetchBytes, buffered.size()); prefetched < ahead;
@@ -121,7 +122,9 @@ private:
     // What the source holds in memory from here on, for VisitCards; a whole card in it from `at` on, the views
     // into it; and passing over the bytes of the cards taken from it.
     std::string_view BufferedCards();
-    bool ParseBufferedCard(std::string_view buffered, std::size_t& at, CardFields& card, Content content) const;
+    // `base`: where `buffered` starts in the source.
+    static bool ParseBufferedCard(std::string_view buffered, std::uint64_t base, std::size_t& at, CardFields& card,
+                                  Content content);
     void PassBufferedCards(std::size_t bytes);
 
     bool ReadLength(std::uint64_t& length, bool& wide);
