@@ -114,16 +114,11 @@ std::optional<bool> StartsByLeadRun(const unsigned char* bytes, std::size_t know
     return (at - start) % 2 == 0;
 }
 
-}  // namespace
-
-namespace {
-
 #if defined(__x86_64__)
 // Thirty-two places a step where the processor has AVX2.
 template <typename Equal>
-__attribute__((target("avx2"))) const char* FindInWideSteps(const char* begin, std::size_t size, std::string_view text,
-                                                            char firstBit, char lastBit, std::size_t& at,
-                                                            const Equal& equal) {
+[[gnu::target("avx2")]] const char* FindInWideSteps(const char* begin, std::size_t size, std::string_view text,
+                                                    char firstBit, char lastBit, std::size_t& at, const Equal& equal) {
     const std::size_t length = text.size();
     const __m256i firstCase = _mm256_set1_epi8(firstBit);
     const __m256i lastCase = _mm256_set1_epi8(lastBit);
