@@ -164,6 +164,7 @@ StoreError AtomicFileWriter::Commit(FolderSync folderSync) {
     if (m_writeErrno == 0 && ::fsync(m_fd) != 0) {
         m_writeErrno = errno;
     }
+    m_written = StampOfDescriptor(m_fd);
     if (::close(m_fd) != 0 && m_writeErrno == 0) {
         m_writeErrno = errno;
     }
@@ -199,13 +200,17 @@ void AtomicFileWriter::Discard() {
 }
 
 StoreError WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                               AtomicFileWriter::Target kind) {
+                               AtomicFileWriter::Target kind, FileStamp* written) {
     AtomicFileWriter writer(target, kind);
     if (StoreError error = writer.Open()) {
         return error;
     }
     writer.Write(bytes);
-    return writer.Commit();
+    StoreError error = writer.Commit();
+    if (!error && written) {
+        *written = writer.Written();
+    }
+    return error;
 }
 
 void RemoveTemporaryFiles(const std::filesystem::path& folder) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "byte_sink.h"
+#include "file_stamp.h"
 #include "store_error.h"
 
 namespace quillet {
@@ -35,6 +36,9 @@ public:
     enum class FolderSync { Now, Later };
     // Syncs, renames over the target and syncs the folder. Without a commit the target stays untouched.
     StoreError Commit(FolderSync folderSync = FolderSync::Now);
+    // The file as committed, taken before it got its name: another writer's file that replaces it at once is
+    // never mistaken for ours.
+    const FileStamp& Written() const { return m_written; }
 
     static bool IsTemporaryName(std::string_view fileName);
 
@@ -52,11 +56,14 @@ private:
     int m_fd = -1;
     std::string m_buffer;
     int m_writeErrno = 0;
+    FileStamp m_written;
 };
 
 // Writes bytes to a file crash-safely in one call.
+// `written`, when given, gets the stamp of the file written.
 StoreError WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                               AtomicFileWriter::Target kind = AtomicFileWriter::Target::Replace);
+                               AtomicFileWriter::Target kind = AtomicFileWriter::Target::Replace,
+                               FileStamp* written = nullptr);
 
 // The mode a new file gets: read and write for all, less the process's umask.
 unsigned NewFileMode();

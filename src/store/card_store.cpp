@@ -113,6 +113,9 @@ void CardStore::EndWrite() {
         m_lock.Release();
         m_lockedForWrite = false;
     }
+    if (m_afterWrite) {
+        m_afterWrite();
+    }
 }
 
 CardStore::FolderStamps CardStore::StampCategoryFiles() const {
@@ -123,7 +126,7 @@ CardStore::FolderStamps CardStore::StampCategoryFiles() const {
         const std::string name = it->path().filename().string();
         for (int library = 0; library < kLibraryCount; ++library) {
             if (IsCategoryFileName(library, name)) {
-                stamps.emplace(name, StampOf(it->path()));
+                stamps.emplace(name, StampOfFile(it->path()));
                 break;
             }
         }
@@ -236,16 +239,6 @@ StoreError CardStore::RecoverInterruptedWork() {
         return StoreError{StoreErrorKind::Locked, CategoryFolder(), "没有取得资料文件夹的写入权"};
     }
     return quillet::RecoverInterruptedWork(CategoryFolder());
-}
-
-OpenCategory::Stamp CardStore::StampOf(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        return {};
-    }
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-            static_cast<std::uint64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 StoreError CardStore::CheckWritable(const std::filesystem::path& file) const {
@@ -371,7 +364,7 @@ StoreError CardStore::OpenCategoryFile(const std::filesystem::path& file, Header
     if (!IsLibrary(m_library) || !IsCategoryFileName(m_library, path.filename().string())) {
         return StoreError{StoreErrorKind::Refused, path, "这不是当前资料库的类别文件"};
     }
-    const OpenCategory::Stamp stamp = StampOf(path);
+    const OpenCategory::Stamp stamp = StampOfFile(path);
     std::string name;
     std::int32_t count = 0;
     // Contents stay in the file until a card is shown: a big category opens in the time its names take.
@@ -388,7 +381,7 @@ StoreError CardStore::OpenCategoryFile(const std::filesystem::path& file, Header
 }
 
 bool CardStore::IsOpenAndUnchanged(const std::filesystem::path& file) const {
-    return m_open.IsOpen() && m_open.file == file && !m_cards.ContentError() && StampOf(file) == m_open.stamp;
+    return m_open.IsOpen() && m_open.file == file && !m_cards.ContentError() && StampOfFile(file) == m_open.stamp;
 }
 
 void CardStore::CloseCategory() {
@@ -419,15 +412,16 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
     }
     std::optional<ConcurrentMerge> merged;
     std::string writtenName = name;
+    OpenCategory::Stamp written;
     if (StoreError error = WriteInDataFolder([&]() -> StoreError {
-            const OpenCategory::Stamp onDisk = StampOf(m_open.file);
+            const OpenCategory::Stamp onDisk = StampOfFile(m_open.file);
             const CardHistory history(CategoryFolder());
             if (onDisk == m_open.stamp) {
                 if (StoreError error =
                         history.KeepReplaced(OpenLibrary(), m_open.storedName, m_cards, name, cards, source)) {
                     return error;
                 }
-                return WriteCategoryFile(m_open.file, name, cards);
+                return WriteCategoryFile(m_open.file, name, cards, AtomicFileWriter::FolderSync::Now, &written);
             }
             if (onDisk == OpenCategory::Stamp{}) {
                 return StoreError{StoreErrorKind::Refused, m_open.file,
@@ -455,7 +449,8 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
                                                         VersionSource::Merge)) {
                 return error;
             }
-            return WriteCategoryFile(m_open.file, writtenName, merged->cards);
+            return WriteCategoryFile(m_open.file, writtenName, merged->cards, AtomicFileWriter::FolderSync::Now,
+                                     &written);
         })) {
         return error;
     }
@@ -464,7 +459,9 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
     } else if (&cards != &m_cards) {
         m_cards = cards;
     }
-    BecomeOpen(OpenCategory{m_open.file, writtenName, StampOf(m_open.file)});
+    // The stamp of what we wrote, not of what is there now: another writer may have replaced it already, and
+    // the next save must merge with that.
+    BecomeOpen(OpenCategory{m_open.file, writtenName, written});
     if (merged) {
         Tell(nullptr, [&](StoreListener& listener) { listener.OpenCategoryMerged(merged->bothChanged); });
     }
@@ -499,13 +496,14 @@ StoreError CardStore::CreateCategory(int library, const std::string& name) {
     StringSink bytes;
     WriteCategory(bytes, name, empty);
     std::filesystem::path file;
+    OpenCategory::Stamp stamp;
     StoreError error;
     // Created exclusively: a number taken meanwhile is never written over, the next free one is used.
     error = WriteInDataFolder([&] {
         StoreError written;
         for (int attempt = 0; attempt < 3; ++attempt) {
             file = *NewCategoryPath(library);
-            written = WriteFileAtomically(file, bytes.Bytes(), AtomicFileWriter::Target::New);
+            written = WriteFileAtomically(file, bytes.Bytes(), AtomicFileWriter::Target::New, &stamp);
             if (!written || written.reason != DescribeErrno(EEXIST)) {
                 break;
             }
@@ -518,7 +516,7 @@ StoreError CardStore::CreateCategory(int library, const std::string& name) {
     ChooseLibrary(library);
     CloseCategory();
     m_cards = std::move(empty);
-    BecomeOpen(OpenCategory{file, name, StampOf(file)});
+    BecomeOpen(OpenCategory{file, name, stamp});
     return {};
 }
 

@@ -20,6 +20,7 @@
 #include "conflict_copies.h"
 #include "data_folder.h"
 #include "data_folder_lock.h"
+#include "file_stamp.h"
 #include "libraries.h"
 #include "renumber.h"
 #include "store_error.h"
@@ -44,11 +45,8 @@ enum class CategoryNameCheck { Free, Taken, Unreadable };
 struct OpenCategory {
     std::filesystem::path file;  // empty: none open
     std::string storedName;
-    struct Stamp {
-        std::uint64_t device = 0, inode = 0, size = 0;
-        std::int64_t modified = 0;
-        bool operator==(const Stamp&) const = default;
-    } stamp;
+    using Stamp = FileStamp;
+    Stamp stamp;
 
     bool IsOpen() const { return !file.empty(); }
 };
@@ -232,6 +230,10 @@ public:
     void AnnounceOpenCategoryChanged(const StoreListener* from = nullptr) const;
     void AnnounceSelectionChanged(const StoreListener* from = nullptr) const;
 
+    // For tests: runs whenever the outermost write has ended and given the folder's lock back, which is when
+    // another writer may come in.
+    void SetAfterWriteProbe(std::function<void()> probe) { m_afterWrite = std::move(probe); }
+
 private:
     // The library whose pattern the open category's file name matches.
     int OpenLibrary() const;
@@ -242,7 +244,6 @@ private:
     void Tell(const StoreListener* from, const std::function<void(StoreListener&)>& tell) const;
     friend class DataFolderWrite;
     void EndWrite();
-    static OpenCategory::Stamp StampOf(const std::filesystem::path& file);
     using FolderStamps = std::map<std::string, OpenCategory::Stamp, std::less<>>;
     FolderStamps StampCategoryFiles() const;
     // Compares the category files with what we knew of them, notes the libraries that differ and knows them so.
@@ -266,6 +267,7 @@ private:
     bool m_tracking = false;
     FolderStamps m_knownFiles;        // the category files as our last look or our last write left them
     std::set<int> m_changedByOthers;  // libraries others changed, not yet told
+    std::function<void()> m_afterWrite;
 };
 
 }  // namespace quillet

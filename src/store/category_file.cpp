@@ -372,7 +372,7 @@ StoreError WriteCategoryBlock(ByteSink& sink, std::string_view categoryName, con
 }
 
 StoreError WriteCategoryFile(const std::filesystem::path& file, std::string_view categoryName, const CardTable& cards,
-                             AtomicFileWriter::FolderSync folderSync) {
+                             AtomicFileWriter::FolderSync folderSync, FileStamp* written) {
     if (cards.ContentError()) {
         return cards.ContentError();
     }
@@ -387,7 +387,11 @@ StoreError WriteCategoryFile(const std::filesystem::path& file, std::string_view
         }
         return error;
     }
-    return writer.Commit(folderSync);
+    StoreError error = writer.Commit(folderSync);
+    if (!error && written) {
+        *written = writer.Written();
+    }
+    return error;
 }
 
 }  // namespace quillet

@@ -82,8 +82,10 @@ StoreError WriteCategory(ByteSink& sink, std::string_view categoryName, const Ca
 // The same without header and version: the category name, the card count and the cards, as a backup file
 // carries a category.
 StoreError WriteCategoryBlock(ByteSink& sink, std::string_view categoryName, const CardTable& cards);
-// Replaces the file crash-safely; on failure the old file is left as it was.
+// Replaces the file crash-safely; on failure the old file is left as it was. `written`, when given, gets the
+// stamp of the file written.
 StoreError WriteCategoryFile(const std::filesystem::path& file, std::string_view categoryName, const CardTable& cards,
-                             AtomicFileWriter::FolderSync folderSync = AtomicFileWriter::FolderSync::Now);
+                             AtomicFileWriter::FolderSync folderSync = AtomicFileWriter::FolderSync::Now,
+                             FileStamp* written = nullptr);
 
 }  // namespace quillet

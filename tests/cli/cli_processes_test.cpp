@@ -236,6 +236,30 @@ TEST_F(CliProcessesTest, programSavesKilledWhileTheToolAdds_loseNothing) {
     EXPECT_GT(reported.size(), 24u);
 }
 
+// The tool adds a card the moment each save has given the lock back: the next save must still see that the file
+// is no longer the one it wrote, and merge instead of writing over the tool's card.
+TEST_F(CliProcessesTest, toolWritesRightAfterASave_theNextSaveKeepsItsCard) {
+    CardStore store(home.Path());
+    store.ChooseLibrary(0);
+    ASSERT_FALSE(store.OpenCategoryFile(home / "Qu_data" / "Qulan.001", HeaderCheck::Check));
+    std::vector<std::string> added;
+    store.SetAfterWriteProbe([&] {
+        const std::string name = "t" + std::to_string(added.size());
+        if (Finish(Start(second, home.Path(), {"add", "0", "shared", name}), "text") == 0) {
+            added.push_back(name);
+        }
+    });
+    for (const std::string name : {"p0", "p1", "p2"}) {
+        CardTable cards = store.Cards();
+        cards.Append({name, "mine", ""});
+        ASSERT_FALSE(store.WriteOpenCategory(store.Open().storedName, cards));
+    }
+    store.SetAfterWriteProbe({});
+    ASSERT_EQ(added.size(), 3u);
+    const std::multiset<std::string> onDisk = CardsOnDisk(first, home.Path());
+    EXPECT_EQ(onDisk, (std::multiset<std::string>{"p0", "p1", "p2", "t0", "t1", "t2"}));
+}
+
 // The category files of a data folder, name and bytes.
 std::map<std::string, std::string> CategoryFilesIn(const std::filesystem::path& home) {
     std::map<std::string, std::string> files;
