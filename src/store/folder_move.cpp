@@ -1,9 +1,9 @@
 #include "store/folder_move.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "store/atomic_file.h"
+#include "store/byte_source.h"
 
 namespace quillet {
 namespace {
@@ -14,9 +14,13 @@ constexpr std::string_view kMovedName = ".Qu_data.moved";
 
 bool IsWritersOwn(const std::filesystem::path& file) { return file.filename().string().starts_with(".~"); }
 
-std::string Contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+// Nothing for a file that cannot be read: an unreadable file must never pass for an empty one.
+std::optional<std::string> Contents(const std::filesystem::path& file) {
+    std::string bytes;
+    if (ReadWholeFile(file, bytes)) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 StoreError CopyTree(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -37,7 +41,11 @@ StoreError CopyTree(const std::filesystem::path& from, const std::filesystem::pa
                 return failed;
             }
         } else if (entry.is_regular_file(error)) {
-            if (StoreError failed = WriteFileAtomically(target, Contents(entry.path()))) {
+            std::string bytes;
+            if (StoreError failed = ReadWholeFile(entry.path(), bytes)) {
+                return failed;
+            }
+            if (StoreError failed = WriteFileAtomically(target, bytes)) {
                 return failed;
             }
         }
@@ -55,7 +63,8 @@ bool SameFiles(const std::filesystem::path& original, const std::filesystem::pat
     for (const auto& entry : std::filesystem::recursive_directory_iterator(original, error)) {
         if (entry.is_regular_file(error) && !entry.is_symlink(error) && !IsWritersOwn(entry.path())) {
             const std::filesystem::path relative = std::filesystem::relative(entry.path(), original, error);
-            if (Contents(entry.path()) != Contents(copy / relative)) {
+            const std::optional<std::string> bytes = Contents(entry.path());
+            if (!bytes || bytes != Contents(copy / relative)) {
                 return false;
             }
         }
@@ -106,7 +115,12 @@ StoreError MoveProgramData(const std::filesystem::path& from, const std::filesys
     }
     const std::filesystem::path settings = from / settingsFileName;
     if (std::filesystem::is_regular_file(settings, error)) {
-        if (StoreError failed = WriteFileAtomically(to / settingsFileName, Contents(settings))) {
+        std::string bytes;
+        StoreError failed = ReadWholeFile(settings, bytes);
+        if (!failed) {
+            failed = WriteFileAtomically(to / settingsFileName, bytes);
+        }
+        if (failed) {
             std::filesystem::remove_all(moving, error);
             return failed;
         }

@@ -135,5 +135,28 @@ TEST(ProgramFolder, moveOutOfTheBuildTree_interruptedAtEveryStep_losesNothing) {
     EXPECT_EQ(ReadBytes(to / "Qu_data" / "Qulan.001"), "other");
 }
 
+// A file that cannot be read stops the move before anything is removed: it would have been copied as empty.
+TEST(ProgramFolder, moveOutOfTheBuildTree_aFileItCannotRead_leavesTheOldFolderWhole) {
+    for (const char* unreadable : {"Qu_data/Qulan.002", "Qu_data/Quillet.trash/1-0001.Qulan.001", "Quillet.tmp"}) {
+        SCOPED_TRACE(unreadable);
+        const TestFolder from;
+        const TestFolder to;
+        std::filesystem::create_directories(from / "Qu_data" / "Quillet.trash");
+        WriteBytes(from / "Qu_data" / "Qulan.001", "category");
+        WriteBytes(from / "Qu_data" / "Qulan.002", "three cards");
+        WriteBytes(from / "Qu_data" / "Quillet.trash" / "1-0001.Qulan.001", "deleted");
+        WriteBytes(from / "Quillet.tmp", "settings");
+        std::filesystem::permissions(from / unreadable, std::filesystem::perms::none);
+        const int moved = test::RunWithoutPrivileges(
+            {from.Path(), to.Path()}, [&] { return MoveProgramData(from.Path(), to.Path(), "Quillet.tmp") ? 1 : 0; });
+        EXPECT_EQ(moved, 1) << "the move says it failed";
+        std::filesystem::permissions(from / unreadable, std::filesystem::perms::owner_read);
+        EXPECT_EQ(ReadBytes(from / "Qu_data" / "Qulan.002"), "three cards");
+        EXPECT_EQ(ReadBytes(from / "Qu_data" / "Quillet.trash" / "1-0001.Qulan.001"), "deleted");
+        EXPECT_EQ(ReadBytes(from / "Quillet.tmp"), "settings");
+        EXPECT_FALSE(std::filesystem::exists(to / "Qu_data"));
+    }
+}
+
 }  // namespace
 }  // namespace quillet

@@ -1,5 +1,6 @@
 #include "support/test_folder.h"
 
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -98,6 +99,35 @@ int RunWithAddressSpace(std::uint64_t bytes, const std::function<int()>& body) {
 #endif
         int code = 125;
         try {
+            code = body();
+        } catch (...) {
+            // An exception must not run on into the rest of the tests in the child.
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunWithoutPrivileges(const std::vector<std::filesystem::path>& trees, const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 125;
+        try {
+            constexpr uid_t kNobody = 65534;
+            if (::geteuid() == 0) {
+                for (const std::filesystem::path& tree : trees) {
+                    ::lchown(tree.c_str(), kNobody, kNobody);
+                    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+                        ::lchown(entry.path().c_str(), kNobody, kNobody);
+                    }
+                }
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                    ::_exit(124);
+                }
+            }
             code = body();
         } catch (...) {
             // An exception must not run on into the rest of the tests in the child.

@@ -37,6 +37,9 @@ std::string ClaimedString(std::uint32_t length);
 // Runs `body` in a child process whose address space is limited to `bytes` (not under AddressSanitizer, which
 // needs its own); the child's exit status, or 128 + the signal that ended it.
 int RunWithAddressSpace(std::uint64_t bytes, const std::function<int()>& body);
+// Runs `body` in a child process that file permissions hold: run as root, the child becomes `nobody` and the
+// trees named are handed to it first, so a file without read permission is unreadable there too.
+int RunWithoutPrivileges(const std::vector<std::filesystem::path>& trees, const std::function<int()>& body);
 
 // A category file built by hand, field by field, independent of the writer under test.
 std::string LengthPrefixed(std::string_view text);
