@@ -27,6 +27,8 @@ namespace {
 constexpr std::string_view kMagic = "QuilletHistory1\n";
 constexpr std::size_t kRecordHead = 8;
 constexpr std::size_t kFixedPayload = 8 + 8 + 4;
+// The fixed part and five empty strings: a length below it cannot be a record.
+constexpr std::size_t kSmallestPayload = kFixedPayload + 5 * 4;
 constexpr std::string_view kExtension = ".qv";
 constexpr std::size_t kKeyLength = 16;
 constexpr int kFollowDepth = 8;
@@ -270,33 +272,28 @@ StoreError FindAppendPoint(int fd, const std::filesystem::path& file, AppendPoin
         return {};
     }
     std::uint64_t at = kMagic.size();
-    std::uint64_t lastRecord = 0;
-    while (at + kRecordHead <= size) {
-        std::array<char, kRecordHead> head{};
+    // The next number is above every number in the file, not just the last record's: a damaged record can
+    // carry any number, and two versions with one id would hide each other.
+    std::uint64_t highest = 0;
+    while (at + kRecordHead + 8 <= size) {
+        std::array<char, kRecordHead + 8> head{};
         if (::pread(fd, head.data(), head.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(head.size())) {
             break;
         }
         std::string_view in(head.data(), head.size());
-        std::uint32_t length = 0;
+        std::uint32_t length = 0, crc = 0;
+        std::uint64_t sequence = 0;
         Take(in, length);
-        if (length > size - at - kRecordHead) {
+        Take(in, crc);
+        Take(in, sequence);
+        if (length < kSmallestPayload || length > size - at - kRecordHead) {
             break;
         }
-        lastRecord = at;
+        highest = std::max(highest, sequence);
         at += kRecordHead + length;
     }
     point.at = static_cast<off_t>(at);
-    point.sequence = 1;
-    if (lastRecord != 0) {
-        std::array<char, kRecordHead + 8> head{};
-        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(lastRecord)) ==
-            static_cast<ssize_t>(head.size())) {
-            std::string_view in(head.data() + kRecordHead, 8);
-            std::uint64_t sequence = 0;
-            Take(in, sequence);
-            point.sequence = sequence + 1;
-        }
-    }
+    point.sequence = highest + 1;
     if (at < size) {
         // Most likely a record a crash cut short, but maybe records behind a damaged length: kept aside, never
         // written over.

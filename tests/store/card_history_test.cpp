@@ -281,6 +281,30 @@ TEST_F(CardHistoryTest, damagedHistory_isReported_andNeverStopsACardBeingSaved) 
     EXPECT_EQ(setAside(), 2);
 }
 
+// A damaged last record can carry any number: the next version's id must still be unlike every other.
+TEST_F(CardHistoryTest, damagedLastRecord_nextVersionGetsAnIdOfItsOwn) {
+    for (const char* text : {"two", "three", "four"}) {
+        ASSERT_FALSE(store.WriteCardText("a", text));
+    }
+    const std::filesystem::path versions = history.Folder() / (HistoryKey(0, "cat", "a") + ".qv");
+    std::string bytes = test::ReadBytes(versions);
+    std::size_t last = std::string_view("QuilletHistory1\n").size();
+    for (int record = 0; record < 2; ++record) {
+        last += 8 + static_cast<unsigned char>(bytes[last]) + 256u * static_cast<unsigned char>(bytes[last + 1]);
+    }
+    bytes[last + 8] = 1;  // the third record ("three") now says it is the first
+    WriteBytes(versions, bytes);
+
+    ASSERT_FALSE(store.WriteCardText("a", "five"));
+    const std::vector<CardVersion> listed = history.Versions(0, "cat", "a", nullptr);
+    EXPECT_EQ(Texts(listed), (std::vector<std::string>{"a:four", "a:two", "a:one"}));
+    for (const CardVersion& version : listed) {
+        const std::optional<CardVersion> found = history.Find(version.id);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->card.content, version.card.content) << version.id;
+    }
+}
+
 // A writer killed at any moment leaves each text that was the card's, and only those, as a version: never a
 // version whose change was not written, never a change whose version is missing.
 TEST_F(CardHistoryTest, killedSaves_neverLeaveAVersionWithoutItsChange_norAChangeWithoutItsVersion) {
