@@ -1,14 +1,15 @@
 #include "cli/external_editor.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "store/codec.h"
 
@@ -30,6 +31,50 @@ std::string EditorCommand() {
 std::filesystem::path TemporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
     return folder && *folder ? folder : "/tmp";
+}
+
+// What an edit may add to a text: far beyond any card typed by hand, well within memory.
+constexpr std::size_t kLargestGrowth = 64 * 1024 * 1024;
+
+// Reads back what the editor left, only from a regular file at our name: never through a link (another file's
+// text would become the card's), from a pipe (which would never end) or a device. What is not such a file, or
+// too large to be a card, goes; nothing of the user's is in it.
+bool ReadEdited(const std::string& path, std::size_t largest, EditorOutcome& outcome) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat info {};
+    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || static_cast<std::uint64_t>(info.st_size) > largest) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        outcome.message = !regular ? "编辑器留下的 " + path + " 不是普通文件"
+                                   : "编辑后的文字太大（" + std::to_string(info.st_size) + " 字节）";
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);  // a link or an empty folder; a full folder stays
+        outcome.file.clear();
+        return false;
+    }
+    outcome.text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    int readErrno = 0;
+    while (done < outcome.text.size()) {
+        const ssize_t got = ::read(fd, outcome.text.data() + done, outcome.text.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            readErrno = got < 0 ? errno : 0;  // a file cut short meanwhile: what is there
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    outcome.text.resize(done);
+    if (readErrno != 0) {
+        outcome.message = "无法读出临时文件 " + path + "：" + std::strerror(readErrno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -67,10 +112,7 @@ EditorOutcome EditInEditor(const std::string& utf8Text) {
                           (WIFEXITED(status) ? "（退出状态 " + std::to_string(WEXITSTATUS(status)) + "）" : "");
         return outcome;
     }
-    std::ifstream in(path, std::ios::binary);
-    outcome.text.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in.good() && !in.eof()) {
-        outcome.message = "无法读出临时文件 " + path;
+    if (!ReadEdited(path, kLargestGrowth + text.size(), outcome)) {
         return outcome;
     }
     if (!IsValidUtf8(outcome.text)) {

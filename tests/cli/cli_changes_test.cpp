@@ -189,6 +189,12 @@ TEST_F(CliChangesTest, edit_savesOnlyWhatTheEditorChanged) {
         {"true", 0, kA.content, "卡片没有改动"},
         {"false", 1, kA.content, "没有正常结束（退出状态 1），卡片没有改动"},
         {"printf '\\377' >", 1, kA.content, "不是有效的 UTF-8"},
+        // What an editor may leave at the name instead of the file: read from none of them, none left behind.
+        {"ln -sf /dev/zero", 1, kA.content, "不是普通文件"},
+        {"ln -sf /etc/passwd", 1, kA.content, "不是普通文件"},
+        {"sh -c 'rm \"$0\" && mkdir \"$0\"'", 1, kA.content, "不是普通文件"},
+        {"sh -c 'rm \"$0\" && mkfifo \"$0\"'", 1, kA.content, "不是普通文件"},
+        {"truncate -s 3G", 1, kA.content, "编辑后的文字太大"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editor);
