@@ -464,6 +464,9 @@ private:
         const StoreError error = m_store.MergeConflictCopies(merged);
         EscapedLines lines(m_out);
         for (const ConflictCopyMerged& copy : merged) {
+            if (copy.error) {
+                continue;  // said below, on standard error
+            }
             lines.AddEscaped(copy.original.filename().string());
             lines.AddTab();
             lines.AddStored(copy.categoryName);
@@ -475,11 +478,18 @@ private:
             lines.EndLine();
         }
         lines.Flush();
-        if (error) {
-            m_err << error.Message() << '\n';
-            return kRefused;
+        bool reported = false;
+        for (const ConflictCopyMerged& copy : merged) {
+            if (copy.error) {
+                m_err << EscapedName(copy.copy.filename().string()) << "：没有合并，留在原处。" << copy.error.Message()
+                      << '\n';
+                reported = true;
+            }
         }
-        return kDone;
+        if (error && !reported) {
+            m_err << error.Message() << '\n';
+        }
+        return error ? kRefused : kDone;
     }
 
     int Stats(const CliArguments& arguments) {

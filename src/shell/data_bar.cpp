@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -43,13 +44,28 @@ std::string BothChangedNotice(const std::vector<std::string>& bothChanged) {
 }
 
 std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) {
-    std::string text = "同步工具留下的冲突副本已经合并到各自的类别中，副本放进了回收站：\n";
+    const auto failed = [](const ConflictCopyMerged& copy) { return static_cast<bool>(copy.error); };
+    std::string text;
+    if (!std::ranges::all_of(merged, failed)) {
+        text = "同步工具留下的冲突副本已经合并到各自的类别中，副本放进了回收站：\n";
+    }
     for (const ConflictCopyMerged& copy : merged) {
+        if (failed(copy)) {
+            continue;
+        }
         text += "\n  " + ToUtf8(copy.categoryName) + "（" + copy.original.filename().string() + "）：新加 " +
                 std::to_string(copy.cardsAdded) + " 张卡片";
         if (!copy.bothChanged.empty()) {
             text += "；" + std::to_string(copy.bothChanged.size()) +
                     " 张卡片两边都改了，另一处的内容放在旁边的“卡片名称（另一处的修改）”中";
+        }
+    }
+    if (std::ranges::any_of(merged, failed)) {
+        text += std::string(text.empty() ? "" : "\n\n") + "下面的冲突副本无法合并，留在资料文件夹中没有动：\n";
+        for (const ConflictCopyMerged& copy : merged) {
+            if (failed(copy)) {
+                text += "\n  " + copy.copy.filename().string() + "：" + copy.error.Message();
+            }
         }
     }
     return text;

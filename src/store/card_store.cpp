@@ -169,15 +169,23 @@ StoreError CardStore::MergeConflictCopies(std::vector<ConflictCopyMerged>& merge
         return {};  // no lock taken for nothing
     }
     return WriteInDataFolder([&]() -> StoreError {
+        StoreError first;
         for (const ConflictCopy& copy : FindConflictCopies(CategoryFolder())) {
             ConflictCopyMerged done;
             if (StoreError error = MergeConflictCopy(CategoryFolder(), copy, done)) {
-                return error;
+                done = ConflictCopyMerged{};
+                done.copy = copy.copy;
+                done.original = copy.original;
+                done.error = error;
+                if (!first) {
+                    first = std::move(error);
+                }
+            } else {
+                m_changedByOthers.insert(copy.library);  // their cards, though our write brought them in
             }
-            m_changedByOthers.insert(copy.library);  // their cards, though our write brought them in
             merged.push_back(std::move(done));
         }
-        return StoreError{};
+        return first;
     });
 }
 
@@ -186,8 +194,21 @@ void CardStore::TakeInChangesOnDisk() {
         return;
     }
     std::vector<ConflictCopyMerged> merged;
-    // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change.
+    // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change; one
+    // that cannot be merged at all (damaged) is said once, not at every change, until it changes.
     static_cast<void>(MergeConflictCopies(merged));
+    FolderStamps unmergeable;
+    std::erase_if(merged, [&](const ConflictCopyMerged& copy) {
+        if (!copy.error) {
+            return false;
+        }
+        const std::string name = copy.copy.filename().string();
+        const OpenCategory::Stamp stamp = StampOfFile(copy.copy);
+        unmergeable.emplace(name, stamp);
+        const auto told = m_toldUnmergeable.find(name);
+        return told != m_toldUnmergeable.end() && told->second == stamp;
+    });
+    m_toldUnmergeable = std::move(unmergeable);
     if (!merged.empty()) {
         Tell(nullptr, [&merged](StoreListener& listener) { listener.ConflictCopiesMerged(merged); });
     }

@@ -221,7 +221,8 @@ public:
     // last look. Our own writes are no change.
     void TakeInChangesOnDisk();
     // Every conflict copy of a category file merged into its category, the copy moved into the recycle bin.
-    // Stops at the first failure, which it returns; `merged` holds what was done.
+    // A copy that cannot be merged (damaged, say) is in `merged` with its error, and the others are merged all
+    // the same; the first such error is returned.
     StoreError MergeConflictCopies(std::vector<ConflictCopyMerged>& merged);
     // Tells the listeners (but `from`, which made the change) what changed. A listener listens to one store.
     void AddListener(StoreListener& listener);
@@ -267,6 +268,7 @@ private:
     bool m_tracking = false;
     FolderStamps m_knownFiles;        // the category files as our last look or our last write left them
     std::set<int> m_changedByOthers;  // libraries others changed, not yet told
+    FolderStamps m_toldUnmergeable;   // conflict copies that could not be merged, as they were when told
     std::function<void()> m_afterWrite;
 };
 

@@ -65,8 +65,9 @@ std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFo
     std::vector<ConflictCopy> copies;
     std::error_code error;
     for (std::filesystem::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
+        // Only a file: a link named like a copy would bring an outside file's cards into a category.
         std::error_code typeError;
-        if (!it->is_regular_file(typeError)) {
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) {
             continue;
         }
         const std::optional<std::string> original = ConflictCopyOriginal(it->path().filename().string());
@@ -83,6 +84,7 @@ std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFo
 StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const ConflictCopy& copy,
                              ConflictCopyMerged& merged) {
     merged = {};
+    merged.copy = copy.copy;
     merged.original = copy.original;
     std::string copyName;
     std::int32_t count = 0;

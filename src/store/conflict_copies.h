@@ -28,10 +28,12 @@ struct ConflictCopy {
 std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFolder);
 
 struct ConflictCopyMerged {
+    std::filesystem::path copy;
     std::filesystem::path original;
     std::string categoryName;  // stored text
     std::size_t cardsAdded = 0;
     std::vector<std::string> bothChanged;  // cards whose copy text went into a card beside them (stored names)
+    StoreError error;                      // why the copy could not be merged: it stays where it is
 };
 
 // Merges the copy's cards into its category card by card (a category that is gone is made again from the copy)

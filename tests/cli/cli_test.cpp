@@ -294,9 +294,16 @@ TEST_F(CliTest, conflictCopies_areReportedByCheck_andMergedCardByCard) {
               std::string::npos)
         << check.out;
 
+    // A damaged copy is named and left alone; the copies after it are merged all the same.
+    const std::filesystem::path damaged = Data("Qulan.sync-conflict-20261213-101010-AAAAAAA.001");
+    WriteBytes(damaged, "damaged");
     const Result merged = Run({"merge-conflicts"});
-    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.status, 1);
+    EXPECT_NE(merged.err.find("Qulan.sync-conflict-20261213-101010-AAAAAAA.001：没有合并"), std::string::npos)
+        << merged.err;
     EXPECT_EQ(merged.out.substr(0, merged.out.find("，")), "Qulan.001\t类\t新加 1 张卡片");
+    EXPECT_EQ(ReadBytes(damaged), "damaged");
+    std::filesystem::remove(damaged);
     EXPECT_EQ(
         ReadBytes(Data("Qulan.001")),
         CategoryBytes("\xC0\xE0",

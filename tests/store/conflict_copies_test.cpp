@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/card_store.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
 #include "store/recycle_bin.h"
@@ -71,6 +72,45 @@ TEST(ConflictCopies, aCopyIsMergedIntoItsCategory_andGoesToTheBin) {
     ASSERT_FALSE(MergeConflictCopy(folder.Path(), copies[0], merged));
     EXPECT_EQ(ReadBytes(folder / "Qulan.002"), CategoryBytes("gone", {{"x", "9", ""}}));
     EXPECT_FALSE(std::filesystem::exists(dropbox));
+}
+
+// A damaged copy is said, and the copies after it are merged all the same; a link named like a copy is no copy.
+TEST(ConflictCopies, aDamagedCopyStopsNoOther_andALinkIsNoCopy) {
+    test::TestFolder home;
+    CardStore store(home.Path());
+    store.EnsureDataFolder();
+    const std::filesystem::path folder = store.CategoryFolder();
+    const test::TestFolder outside;
+    WriteBytes(folder / "Qulan.001", CategoryBytes("c", {{"a", "1", ""}}));
+    WriteBytes(folder / "Qulan.sync-conflict-20261213-101010-AAAAAAA.001", "damaged");
+    WriteBytes(folder / "Qulan.sync-conflict-20261213-101010-BBBBBBB.001", CategoryBytes("c", {{"n", "new", ""}}));
+    WriteBytes(outside / "secret", CategoryBytes("c", {{"secret", "outside", ""}}));
+    const std::filesystem::path link = folder / "Qulan.sync-conflict-20261213-101010-CCCCCCC.001";
+    std::filesystem::create_symlink(outside / "secret", link);
+
+    struct Told : StoreListener {
+        std::vector<std::vector<ConflictCopyMerged>> notices;
+        void ConflictCopiesMerged(const std::vector<ConflictCopyMerged>& merged) override { notices.push_back(merged); }
+    } told;
+    store.AddListener(told);
+    store.TrackChangesOnDisk();
+    store.TakeInChangesOnDisk();
+    EXPECT_EQ(ReadBytes(folder / "Qulan.001"), CategoryBytes("c", {{"a", "1", ""}, {"n", "new", ""}}));
+    ASSERT_EQ(told.notices.size(), 1u);
+    ASSERT_EQ(told.notices[0].size(), 2u);
+    EXPECT_EQ(told.notices[0][0].copy.filename(), "Qulan.sync-conflict-20261213-101010-AAAAAAA.001");
+    EXPECT_EQ(told.notices[0][0].error.kind, StoreErrorKind::Damaged);
+    EXPECT_FALSE(told.notices[0][1].error);
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "left where it is";
+    EXPECT_EQ(RecycleBin(folder).List().size(), 1u) << "only the merged copy";
+
+    // The damaged copy is said once, not at every change of the folder; again once it changes.
+    WriteBytes(folder / "Qulan.002", CategoryBytes("d", {}));
+    store.TakeInChangesOnDisk();
+    EXPECT_EQ(told.notices.size(), 1u);
+    WriteBytes(folder / "Qulan.sync-conflict-20261213-101010-AAAAAAA.001", "damaged again");
+    store.TakeInChangesOnDisk();
+    EXPECT_EQ(told.notices.size(), 2u);
 }
 
 }  // namespace
