@@ -1032,9 +1032,10 @@ private:
         std::vector<std::pair<std::string, std::string>> documents;  // file name, document
         const std::string libraryName(kLibraries[static_cast<std::size_t>(m_library)].name);
         if (arguments.positional.size() > 1 || intoFolder) {
+            std::set<std::string> taken;
             for (const auto& [name, cards] : categories) {
                 const ExportSection section{{}, cards};
-                documents.emplace_back(ExportFileName(name, format),
+                documents.emplace_back(UniqueFileName(ExportFileName(name, format), taken),
                                        ExportDocument(format, m_library, name, std::span(&section, 1)));
             }
         } else {

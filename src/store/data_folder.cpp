@@ -10,6 +10,7 @@
 #include "atomic_file.h"
 #include "conflict_copies.h"
 #include "libraries.h"
+#include "program_folder.h"
 
 namespace quillet {
 
@@ -34,6 +35,22 @@ StoreError OwnFolder(const std::filesystem::path& folder) {
     return CreateFolder(folder);
 }
 
+namespace {
+
+// Every part of the folder's path begins the path's.
+bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto part = path.begin();
+    for (const std::filesystem::path& piece : folder) {
+        if (part == path.end() || *part != piece) {
+            return false;
+        }
+        ++part;
+    }
+    return !folder.empty();
+}
+
+}  // namespace
+
 StoreError RefuseInsideDataFolder(const std::filesystem::path& target, const std::filesystem::path& dataFolder) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::weakly_canonical(dataFolder, error);
@@ -42,16 +59,17 @@ StoreError RefuseInsideDataFolder(const std::filesystem::path& target, const std
     if (error || folder.empty()) {
         return {};
     }
-    // Inside when every part of the data folder's path begins the target's.
-    auto part = resolved.begin();
-    for (const std::filesystem::path& piece : folder) {
-        if (part == resolved.end() || *part != piece) {
-            return {};
-        }
-        ++part;
+    // Beside the data folder: the settings file and whatever else of ours is named so; and the whole per-user
+    // folder, which holds nothing but ours.
+    const std::filesystem::path perUser = PerUserFolder();
+    const bool ours =
+        (resolved.parent_path() == folder.parent_path() && resolved.filename().string().starts_with("Quillet")) ||
+        (!perUser.empty() && IsInside(resolved, std::filesystem::weakly_canonical(perUser, error)));
+    if (IsInside(resolved, folder) || ours) {
+        return StoreError{StoreErrorKind::Refused, target,
+                          "这是资料文件夹里的位置，导出到这里会覆盖资料文件。请选择资料文件夹以外的地方"};
     }
-    return StoreError{StoreErrorKind::Refused, target,
-                      "这是资料文件夹里的位置，导出到这里会覆盖资料文件。请选择资料文件夹以外的地方"};
+    return {};
 }
 
 std::string PaddedCategoryNumber(int number) {

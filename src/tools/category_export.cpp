@@ -282,6 +282,16 @@ std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<ExportFormat> ExportFormatOfFile(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (extension == ".htm") {
+        return ExportFormat::Html;
+    }
+    return extension.size() > 1 ? ExportFormatNamed(std::string_view(extension).substr(1)) : std::nullopt;
+}
+
 std::string_view ExportExtension(ExportFormat format) {
     switch (format) {
         case ExportFormat::Markdown:
@@ -328,6 +338,16 @@ std::string ExportFileName(std::string_view utf8CategoryName, ExportFormat forma
         name = "未命名";
     }
     return name + std::string(ExportExtension(format));
+}
+
+std::string UniqueFileName(const std::string& fileName, std::set<std::string>& taken) {
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t stemEnd = dot == std::string::npos || dot == 0 ? fileName.size() : dot;
+    std::string name = fileName;
+    for (int number = 2; !taken.insert(name).second; ++number) {
+        name = fileName.substr(0, stemEnd) + " (" + std::to_string(number) + ")" + fileName.substr(stemEnd);
+    }
+    return name;
 }
 
 }  // namespace quillet

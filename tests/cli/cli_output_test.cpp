@@ -179,6 +179,20 @@ TEST_F(CliExportTest, intoAFolder_writesOneFilePerCategory) {
     EXPECT_EQ(ReadBytes(out / "笔记.txt"), Expected("notes.txt"));
     EXPECT_EQ(ReadBytes(out / "a／b.txt"), "a/b\n====================\n\n■ x\ny\n\n");
     EXPECT_EQ(Run({"export", "0", "--format", "pdf"}).status, 2);
+    // Names that give one file name each get a file of their own.
+    WriteBytes(Data("Qulan.003"), CategoryBytes(ToStoredText("a／b"), {{"x", "other", ""}}));
+    WriteBytes(Data("Qulan.004"), CategoryBytes("..", {{"x", "dots", ""}}));
+    WriteBytes(Data("Qulan.005"), CategoryBytes("_.", {{"x", "underscore", ""}}));
+    TestFolder again;
+    ASSERT_EQ(Run({"export", "0", "-o", again.Path().string(), "--format", "txt"}).status, 0);
+    EXPECT_EQ(ReadBytes(again / "a／b.txt"), "a/b\n====================\n\n■ x\ny\n\n");
+    EXPECT_NE(ReadBytes(again / "a／b (2).txt").find("other"), std::string::npos);
+    EXPECT_NE(ReadBytes(again / "_..txt").find("dots"), std::string::npos);
+    EXPECT_NE(ReadBytes(again / "_. (2).txt").find("underscore"), std::string::npos);
+    // Nor over the settings file beside the data folder.
+    WriteBytes(home / "Quillet.tmp", "settings");
+    EXPECT_EQ(Run({"export", "0", "笔记", "-o", (home / "Quillet.tmp").string()}).status, 1);
+    EXPECT_EQ(ReadBytes(home / "Quillet.tmp"), "settings");
     // Never into the data folder, where a document named like a category would replace it.
     const std::string category = ReadBytes(Data("Qulan.002"));
     const Result inside = Run({"export", "0", "笔记", "-o", Data("Qulan.002").string()});
