@@ -65,8 +65,10 @@ void CategoryExportCommand::Run() {
             m_prompter.Notice(error.Message());
             return false;
         }
+        // The extension typed decides over the filter left chosen: a page named .html holds HTML.
+        const ExportFormat format = ExportFormatOfFile(file).value_or(choice.format);
         const ExportSection section{{}, m_store.Cards()};
-        const std::string document = ExportDocument(choice.format, library, name, std::span(&section, 1));
+        const std::string document = ExportDocument(format, library, name, std::span(&section, 1));
         if (const StoreError& unread = m_store.Cards().ContentError()) {
             m_prompter.Notice(unread.Message() + "\n类别没有导出。");
             return false;

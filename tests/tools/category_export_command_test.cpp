@@ -50,6 +50,30 @@ private slots:
         }
     }
 
+    // The extension typed decides, whatever filter was left chosen; a name without one takes the filter's kind.
+    void export_theTypedExtensionDecidesTheFormat() {
+        ExportWorld world;
+        const struct {
+            const char* name;
+            ExportFormat filter;
+            const char* starts;
+        } cases[] = {
+            {"a.html", ExportFormat::Markdown, "<!DOCTYPE html>"},
+            {"b.HTM", ExportFormat::Text, "<!DOCTYPE html>"},
+            {"c.md", ExportFormat::Html, "# "},
+            {"d.txt", ExportFormat::Markdown, "算法\n"},
+            {"e", ExportFormat::Html, "<!DOCTYPE html>"},
+        };
+        for (const auto& c : cases) {
+            const std::filesystem::path file = world.home / c.name;
+            world.command->SetFileChooser([&](const QString&) {
+                return CategoryExportCommand::Choice{QString::fromStdString(file.string()), c.filter};
+            });
+            world.frame->Command(CommandId::ExportCategory)->trigger();
+            QVERIFY2(test::ReadBytes(file).starts_with(c.starts), c.name);
+        }
+    }
+
     void export_refusesTheDataFolder_andACancelWritesNothing() {
         ExportWorld world;
         const std::filesystem::path inside = world.store.CategoryFolder() / "x.md";
