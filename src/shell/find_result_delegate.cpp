@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 
 #include "shell/find_results_model.h"
@@ -53,7 +54,7 @@ void FindResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     bold.setBold(true);
     painter->setFont(bold);
     painter->setPen(text);
-    const int nameWidth = std::min(painter->fontMetrics().horizontalAdvance(name), area.width() * 2 / 3);
+    const int nameWidth = FoundNameWidth(QFontMetricsF(bold, painter->device()), name, area.width());
     const QPoint nameMark = index.data(FindResultsModel::NameMarkRole).toPoint();
     DrawMarked(*painter, first.adjusted(0, 0, nameWidth - first.width(), 0), name, nameMark.x(), nameMark.y(), mark);
     painter->setFont(option.font);
@@ -66,6 +67,11 @@ void FindResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     DrawMarked(*painter, second, line, index.data(FindResultsModel::MarkStartRole).toInt(),
                index.data(FindResultsModel::MarkLengthRole).toInt(), mark);
     painter->restore();
+}
+
+int FoundNameWidth(const QFontMetricsF& boldMetrics, const QString& name, int areaWidth) {
+    // The whole-pixel advance is rounded down, and eliding to it cut a short name to "Ema…".
+    return std::min(qCeil(boldMetrics.horizontalAdvance(name)), areaWidth * 2 / 3);
 }
 
 QSize FindResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const {

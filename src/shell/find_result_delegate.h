@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
 namespace quillet {
@@ -16,5 +17,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+// How wide the card's name is drawn in a row whose text area is `areaWidth` wide: the whole name, rounded up to
+// a pixel so that eliding keeps it whole, but at most two thirds of the row.
+int FoundNameWidth(const QFontMetricsF& boldMetrics, const QString& name, int areaWidth);
 
 }  // namespace quillet

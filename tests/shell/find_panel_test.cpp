@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "shell/card_finder.h"
+#include "shell/find_result_delegate.h"
 #include "shell/match_highlight.h"
 #include "store/codec.h"
 #include "support/test_world.h"
@@ -48,6 +49,22 @@ class FindPanelTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    // A short name is drawn whole in bold, whatever its width's fraction of a pixel; a long one is cut.
+    void foundName_isWholeWhenItFits() {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetricsF metrics(bold);
+        const QFontMetrics whole(bold);
+        for (const QString& name : {QStringLiteral("Emacs"), QStringLiteral("卡1"), QStringLiteral("Linux 命令"),
+                                    QStringLiteral("i"), QStringLiteral("WWWWW")}) {
+            const int width = FoundNameWidth(metrics, name, 600);
+            QCOMPARE(whole.elidedText(name, Qt::ElideRight, width), name);
+        }
+        const QString longName(200, QLatin1Char('x'));
+        QVERIFY(
+            whole.elidedText(longName, Qt::ElideRight, FoundNameWidth(metrics, longName, 600)).endsWith(QChar(0x2026)));
+    }
+
     void marks_coverEachMatchInScreenUnits() {
         const struct {
             const char* what;
