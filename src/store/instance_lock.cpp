@@ -7,19 +7,41 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace quillet {
 
 InstanceLock::~InstanceLock() { Release(); }
 
 std::filesystem::path InstanceLock::LockFilePath() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        return std::filesystem::path(runtime) / kInstanceLockName;
+    // The first folder that is ours alone: a runtime folder others can write (a session that set it to /tmp) would
+    // let anyone take the lock or the socket, and so would a folder planted in the shared temporary folder.
+    std::vector<std::filesystem::path> candidates;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool hasRuntime = runtime && *runtime;
+    if (hasRuntime) {
+        candidates.emplace_back(runtime);
     }
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quillet-" + std::to_string(::getuid()));
-    ::mkdir(folder.c_str(), 0700);
-    return folder / kInstanceLockName;
+    candidates.push_back(std::filesystem::temp_directory_path() / ("quillet-" + std::to_string(::getuid())));
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && *cache) {
+        candidates.push_back(std::filesystem::path(cache) / "quillet");
+    } else if (home && *home) {
+        candidates.push_back(std::filesystem::path(home) / ".cache" / "quillet");
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::filesystem::path& folder = candidates[i];
+        if (i > 0 || !hasRuntime) {  // the session makes its runtime folder; ours we make
+            std::error_code ignored;
+            std::filesystem::create_directories(folder.parent_path(), ignored);
+            ::mkdir(folder.c_str(), 0700);
+        }
+        if (IsPrivateFolder(folder)) {
+            return folder / kInstanceLockName;
+        }
+    }
+    return candidates.front() / kInstanceLockName;  // none will do: TryAcquire runs without the lock
 }
 
 bool InstanceLock::IsPrivateFolder(const std::filesystem::path& folder) {

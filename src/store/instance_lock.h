@@ -22,7 +22,8 @@ public:
     bool Held() const { return m_fd >= 0; }
     void Release();
 
-    // $XDG_RUNTIME_DIR, or a per-user folder in the temporary folder where that is not set.
+    // In $XDG_RUNTIME_DIR, or where that is not set or not ours alone, a folder of ours in the temporary folder,
+    // or else in the user's cache folder.
     static std::filesystem::path LockFilePath();
     // Exists, is a folder and not a link, belongs to us and is closed to everyone else.
     static bool IsPrivateFolder(const std::filesystem::path& folder);
