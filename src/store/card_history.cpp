@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -27,8 +28,10 @@ namespace {
 constexpr std::string_view kMagic = "QuilletHistory1\n";
 constexpr std::size_t kRecordHead = 8;
 constexpr std::size_t kFixedPayload = 8 + 8 + 4;
-// The fixed part and five empty strings: a length below it cannot be a record.
+// The fixed part and five empty strings: a length below it cannot be a record. Nor can one above the whole
+// history's default size, which the clean-up would never keep: a claim that large is damage.
 constexpr std::size_t kSmallestPayload = kFixedPayload + 5 * 4;
+constexpr std::uint64_t kLargestPayload = 256ull << 20;
 constexpr std::string_view kExtension = ".qv";
 constexpr std::size_t kKeyLength = 16;
 constexpr int kFollowDepth = 8;
@@ -139,85 +142,169 @@ std::string Encode(const CardVersion& version, std::uint64_t sequence) {
     return record + payload;
 }
 
-struct Parsed {
-    std::vector<CardVersion> versions;
-    bool damaged = false;  // a record does not check: the file was changed; a cut-off end is no damage
-};
-
-// Reads every record that checks, up to a cut-off end.
-Parsed Parse(std::string_view bytes, std::string_view key) {
-    Parsed parsed;
-    if (bytes.empty()) {
-        return parsed;
+// Reads one record's payload into a version; false when it does not check.
+bool ParseRecord(std::string_view payload, std::uint32_t crc, std::string_view key, CardVersion& version) {
+    std::uint64_t sequence = 0;
+    std::uint8_t source = 0, library = 0, kind = 0, zero = 0;
+    if (Crc32(payload) != crc || !Take(payload, sequence) || !Take(payload, version.savedAt) ||
+        !Take(payload, source) || !Take(payload, library) || !Take(payload, kind) || !Take(payload, zero) ||
+        !TakeString(payload, version.categoryName) || !TakeString(payload, version.cardName) ||
+        !TakeString(payload, version.card.name) || !TakeString(payload, version.card.content) ||
+        !TakeString(payload, version.card.address)) {
+        return false;
     }
-    if (!bytes.starts_with(kMagic)) {
-        parsed.damaged = bytes.size() >= kMagic.size() || !kMagic.starts_with(bytes);
-        return parsed;
-    }
-    std::size_t at = kMagic.size();
-    while (at < bytes.size()) {
-        std::string_view head = bytes.substr(at);
-        std::uint32_t length = 0;
-        std::uint32_t crc = 0;
-        if (!Take(head, length) || !Take(head, crc) || length > head.size()) {
-            break;
-        }
-        std::string_view payload = head.substr(0, length);
-        CardVersion version;
-        std::uint64_t sequence = 0;
-        std::uint8_t source = 0, library = 0, kind = 0, zero = 0;
-        const bool read = Crc32(payload) == crc && Take(payload, sequence) && Take(payload, version.savedAt) &&
-                          Take(payload, source) && Take(payload, library) && Take(payload, kind) &&
-                          Take(payload, zero) && TakeString(payload, version.categoryName) &&
-                          TakeString(payload, version.cardName) && TakeString(payload, version.card.name) &&
-                          TakeString(payload, version.card.content) && TakeString(payload, version.card.address);
-        at += kRecordHead + length;
-        if (!read) {
-            parsed.damaged = true;  // this version is lost; its length still leads to the next
-            continue;
-        }
-        version.source = static_cast<VersionSource>(source);
-        version.library = library;
-        version.ofCategory = kind == 1;
-        version.id = std::string(key) + "-" + std::to_string(sequence);
-        parsed.versions.push_back(std::move(version));
-    }
-    return parsed;
+    version.source = static_cast<VersionSource>(source);
+    version.library = library;
+    version.ofCategory = kind == 1;
+    version.id = std::string(key) + "-" + std::to_string(sequence);
+    return true;
 }
 
-StoreError ReadWhole(const std::filesystem::path& file, std::string& bytes) {
+// Opens a file of the history for reading: never through a link, never waiting on a pipe. -1 with errno set.
+int OpenForReading(const std::filesystem::path& file) {
+    return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+// A small file of ours (the time of the last clean-up), read whole; anything larger is not ours.
+StoreError ReadSmallFile(const std::filesystem::path& file, std::string& bytes) {
+    constexpr std::size_t kLargest = 64;
     bytes.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = OpenForReading(file);
     if (fd < 0) {
-        return errno == ENOENT ? StoreError{} : StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
+        return StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
     }
     struct stat info {};
-    StoreError error;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = StoreError{StoreErrorKind::CannotRead, file, "不是普通文件"};
-    } else {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                error = got < 0 ? StoreError::FromErrno(StoreErrorKind::CannotRead, file, errno) : StoreError{};
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        bytes.resize(done);
+    StoreError error{StoreErrorKind::CannotRead, file, "不是这个程序写的文件"};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= kLargest) {
+        bytes.resize(kLargest);
+        const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        error = got < 0 ? StoreError::FromErrno(StoreErrorKind::CannotRead, file, errno) : StoreError{};
     }
     ::close(fd);
     return error;
 }
 
-StoreError DamagedError(const std::filesystem::path& file, std::size_t readable) {
-    return StoreError{StoreErrorKind::Damaged, file,
-                      "历史版本文件已损坏，只读出了前 " + std::to_string(readable) + " 个版本"};
+// Where a record is and what its head says, read without its texts.
+struct RecordHead {
+    std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;  // head and payload
+    std::uint32_t crc = 0;
+    std::uint64_t sequence = 0;
+    std::int64_t savedAt = 0;
+};
+
+// What walking a file's record heads found.
+struct HeadWalk {
+    bool history = false;  // a regular file that starts as a history file does, or has nothing yet
+    std::uint64_t size = 0;
+    std::uint64_t end = 0;  // where the last whole record ends: the size when nothing follows it
+};
+
+// The one reader of the file's layout: tells each record's head to `visit` in order, and stops at a length that
+// cannot be a record or that reaches past the end. Reads only the heads, so a huge or sparse file costs a look.
+HeadWalk WalkHeads(int fd, const std::function<void(const RecordHead&)>& visit) {
+    HeadWalk walk;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return walk;
+    }
+    walk.size = static_cast<std::uint64_t>(info.st_size);
+    std::array<char, kMagic.size()> magic{};
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(walk.size, kMagic.size()));
+    if (::pread(fd, magic.data(), wanted, 0) != static_cast<ssize_t>(wanted) ||
+        !kMagic.starts_with(std::string_view(magic.data(), wanted))) {
+        return walk;
+    }
+    walk.history = true;
+    if (walk.size < kMagic.size()) {
+        return walk;  // a start cut short: nothing in it yet
+    }
+    std::uint64_t at = kMagic.size();
+    while (at + kRecordHead + 16 <= walk.size) {
+        std::array<char, kRecordHead + 16> bytes{};
+        if (::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(bytes.size())) {
+            break;
+        }
+        std::string_view in(bytes.data(), bytes.size());
+        std::uint32_t length = 0;
+        RecordHead head{.offset = at};
+        Take(in, length);
+        Take(in, head.crc);
+        Take(in, head.sequence);
+        Take(in, head.savedAt);
+        if (length < kSmallestPayload || length > kLargestPayload || length > walk.size - at - kRecordHead) {
+            break;
+        }
+        head.bytes = kRecordHead + length;
+        visit(head);
+        at += head.bytes;
+    }
+    walk.end = at;
+    return walk;
+}
+
+// What could be read of one history file.
+struct ReadVersions {
+    std::vector<CardVersion> versions;
+    std::size_t unreadable = 0;  // records that do not check
+    bool cutShort = false;       // something after the last whole record
+};
+
+// Reads a history file record by record: memory for the versions and one record, whatever the file's size. No
+// file is no error.
+StoreError ReadHistoryFile(const std::filesystem::path& file, std::string_view key, ReadVersions& read) {
+    read = {};
+    const int fd = OpenForReading(file);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        return errno == ELOOP ? StoreError{StoreErrorKind::Damaged, file, "不是普通文件"}
+                              : StoreError::FromErrno(StoreErrorKind::CannotOpen, file, errno);
+    }
+    // An append in progress holds the file's lock: waited for a moment, so that its half-written record is not
+    // taken for damage; a holder that never lets go is not waited for long.
+    for (int attempt = 0; attempt < 20 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; ++attempt) {
+        ::usleep(50 * 1000);
+    }
+    std::string payload;
+    const HeadWalk walk = WalkHeads(fd, [&](const RecordHead& head) {
+        CardVersion version;
+        bool parsed = false;
+        try {
+            payload.resize(head.bytes - kRecordHead);
+            parsed = ::pread(fd, payload.data(), payload.size(), static_cast<off_t>(head.offset + kRecordHead)) ==
+                         static_cast<ssize_t>(payload.size()) &&
+                     ParseRecord(payload, head.crc, key, version);
+        } catch (const std::bad_alloc&) {
+            payload = std::string();  // larger than memory allows: counted as unreadable
+        }
+        if (parsed) {
+            read.versions.push_back(std::move(version));
+        } else {
+            ++read.unreadable;
+        }
+    });
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!walk.history) {
+        return StoreError{StoreErrorKind::Damaged, file, regular ? "不是历史版本文件" : "不是普通文件"};
+    }
+    read.cutShort = walk.size >= kMagic.size() && walk.end < walk.size;
+    return {};
+}
+
+StoreError DamagedError(const std::filesystem::path& file, const ReadVersions& read) {
+    std::string what = "历史版本文件已损坏，读出了 " + std::to_string(read.versions.size()) + " 个版本";
+    if (read.unreadable > 0) {
+        what += "，另有 " + std::to_string(read.unreadable) + " 个版本读不出";
+    }
+    if (read.cutShort) {
+        what += "；文件的末尾不完整，其后的版本可能已经丢失";
+    }
+    return StoreError{StoreErrorKind::Damaged, file, what};
 }
 
 CardVersion Made(int library, const std::string& categoryName, VersionSource source, std::int64_t savedAt) {
@@ -248,114 +335,81 @@ bool WriteAll(int fd, std::string_view bytes, off_t at) {
     return true;
 }
 
-// Where the next record goes, and its sequence number: after the last record that is whole. Walks the records'
-// lengths only; a cut-off end is cut away, a file whose bytes do not even start right is kept aside.
+// Where the next record goes, and its sequence number: after the last record that is whole, numbered above
+// every number in the file (a damaged record can carry any number, and two versions with one id would hide each
+// other). `damagedEnd`: something follows the last whole record, which is set aside before anything is appended.
 struct AppendPoint {
     off_t at = 0;
     std::uint64_t sequence = 1;
     bool fresh = false;
+    bool damagedEnd = false;
 };
 
 StoreError FindAppendPoint(int fd, const std::filesystem::path& file, AppendPoint& point) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return StoreError::FromErrno(StoreErrorKind::CannotRead, file, errno);
+    std::uint64_t highest = 0;
+    const HeadWalk walk =
+        WalkHeads(fd, [&highest](const RecordHead& head) { highest = std::max(highest, head.sequence); });
+    if (!walk.history) {
+        return StoreError{StoreErrorKind::Damaged, file, "不是历史版本文件"};
     }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    std::array<char, kMagic.size()> magic{};
-    if (size < kMagic.size() || ::pread(fd, magic.data(), magic.size(), 0) != static_cast<ssize_t>(magic.size()) ||
-        std::string_view(magic.data(), magic.size()) != kMagic) {
-        if (size >= kMagic.size()) {
-            return StoreError{StoreErrorKind::Damaged, file, "不是历史版本文件"};
-        }
-        point = AppendPoint{0, 1, true};
+    if (walk.size < kMagic.size()) {
+        point = AppendPoint{0, 1, true, false};
         return {};
     }
-    std::uint64_t at = kMagic.size();
-    // The next number is above every number in the file, not just the last record's: a damaged record can
-    // carry any number, and two versions with one id would hide each other.
-    std::uint64_t highest = 0;
-    while (at + kRecordHead + 8 <= size) {
-        std::array<char, kRecordHead + 8> head{};
-        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(head.size())) {
-            break;
-        }
-        std::string_view in(head.data(), head.size());
-        std::uint32_t length = 0, crc = 0;
-        std::uint64_t sequence = 0;
-        Take(in, length);
-        Take(in, crc);
-        Take(in, sequence);
-        if (length < kSmallestPayload || length > size - at - kRecordHead) {
-            break;
-        }
-        highest = std::max(highest, sequence);
-        at += kRecordHead + length;
+    point = AppendPoint{static_cast<off_t>(walk.end), highest + 1, false, walk.end < walk.size};
+    return {};
+}
+
+// Copies bytes of a file into a writer, in the kernel where it can; memory stays flat whatever their number.
+StoreError CopyRange(int fd, const std::filesystem::path& file, std::uint64_t offset, std::uint64_t bytes,
+                     AtomicFileWriter& writer) {
+    if (writer.CopyFromFile(fd, offset, bytes)) {
+        return {};
     }
-    point.at = static_cast<off_t>(at);
-    point.sequence = highest + 1;
-    if (at < size) {
-        // Most likely a record a crash cut short, but maybe records behind a damaged length: kept aside, never
-        // written over.
-        std::string tail(static_cast<std::size_t>(size - at), '\0');
-        if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(tail.size())) {
-            return StoreError::FromErrno(StoreErrorKind::CannotRead, file, errno);
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, 1 << 20)), '\0');
+    for (std::uint64_t done = 0; done < bytes;) {
+        const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - done, buffer.size()));
+        const ssize_t got = ::pread(fd, buffer.data(), step, static_cast<off_t>(offset + done));
+        if (got <= 0) {
+            return StoreError::FromErrno(StoreErrorKind::CannotRead, file, got < 0 ? errno : EIO);
         }
-        const std::filesystem::path aside = file.string() + "." + std::to_string(CardHistory::NowMs()) + ".damaged";
-        if (StoreError error = WriteFileAtomically(aside, tail)) {
-            return error;
-        }
-        if (::ftruncate(fd, static_cast<off_t>(at)) != 0) {
-            return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
-        }
+        writer.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        done += static_cast<std::uint64_t>(got);
     }
     return {};
 }
 
-// Where a record is and when it was kept, read without its texts.
-struct RecordHead {
-    std::uint64_t offset = 0;
-    std::uint64_t bytes = 0;
-    std::int64_t savedAt = 0;
-};
+// The heads of a file whose records are all whole; false for anything else (not a history file, or an end that
+// the next append sets aside first), which is left as it is.
+bool ReadHeads(int fd, std::vector<RecordHead>& heads) {
+    const HeadWalk walk = WalkHeads(fd, [&heads](const RecordHead& head) { heads.push_back(head); });
+    return walk.history && walk.size >= kMagic.size() && walk.end == walk.size;
+}
 
-// False for a file that is not a history file at all.
-bool ReadHeads(int fd, std::vector<RecordHead>& heads, std::uint64_t& size) {
-    struct stat info {};
-    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    size = read ? static_cast<std::uint64_t>(info.st_size) : 0;
-    std::array<char, kMagic.size()> magic{};
-    read = read && ::pread(fd, magic.data(), magic.size(), 0) == static_cast<ssize_t>(magic.size()) &&
-           std::string_view(magic.data(), magic.size()) == kMagic;
-    std::uint64_t at = kMagic.size();
-    while (read && at + kRecordHead + 16 <= size) {
-        std::array<char, kRecordHead + 16> head{};
-        if (::pread(fd, head.data(), head.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(head.size())) {
-            break;
-        }
-        std::string_view in(head.data(), head.size());
-        std::uint32_t length = 0, crc = 0;
-        std::uint64_t sequence = 0;
-        RecordHead record{.offset = at};
-        Take(in, length);
-        Take(in, crc);
-        Take(in, sequence);
-        Take(in, record.savedAt);
-        if (length > size - at - kRecordHead) {
-            break;
-        }
-        record.bytes = kRecordHead + length;
-        heads.push_back(record);
-        at += record.bytes;
+// The file as it is goes aside, named so that nothing reads it again, and its whole records come back under its
+// name: a damaged or cut-off end is kept for whoever looks, at the cost of the records, however large the end.
+StoreError SetAsideDamagedEnd(int fd, const std::filesystem::path& file, std::uint64_t wholeRecords) {
+    const std::filesystem::path aside = file.string() + "." + std::to_string(CardHistory::NowMs()) + ".damaged";
+    // A second name first, so that the file's name is never missing for another writer; where the file system
+    // has no such names, a rename.
+    const bool linked = ::link(file.c_str(), aside.c_str()) == 0;
+    if (!linked && ::rename(file.c_str(), aside.c_str()) != 0) {
+        return StoreError::FromErrno(StoreErrorKind::CannotRename, file, errno);
     }
-    return read;
+    AtomicFileWriter writer(file, linked ? AtomicFileWriter::Target::Replace : AtomicFileWriter::Target::New);
+    StoreError error = writer.Open();
+    if (!error) {
+        error = CopyRange(fd, aside, 0, wholeRecords, writer);
+    }
+    return error ? error : writer.Commit();
 }
 
 // Opens a history file and takes its lock, which appends and the clean-up hold while they change it: the
 // clean-up replaces a file by a rename, so a lock that was waited for may belong to a file no longer there.
 int OpenLocked(const std::filesystem::path& file, int flags) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, NewFileMode());
+        // Never blocking: a pipe named like a history file would hold the save, or the program's exit.
+        const int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, NewFileMode());
         if (fd < 0) {
             return -1;
         }
@@ -528,14 +582,32 @@ StoreError CardHistory::AppendTo(const std::filesystem::path& file, const CardVe
                                  Appending& appending) const {
     auto known = appending.files.find(file);
     if (known == appending.files.end()) {
-        const int fd = OpenLocked(file, O_RDWR | O_CREAT);
-        if (fd < 0) {
-            return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
-        }
         AppendPoint point;
-        if (StoreError error = FindAppendPoint(fd, file, point)) {
+        int fd = -1;
+        // Twice at most: a damaged end is set aside and the file opened again with its whole records.
+        for (int attempt = 0; attempt < 2 && (fd < 0 || point.damagedEnd); ++attempt) {
+            if (fd >= 0) {
+                const StoreError setAside = SetAsideDamagedEnd(fd, file, static_cast<std::uint64_t>(point.at));
+                ::close(fd);
+                if (setAside) {
+                    return setAside;
+                }
+            }
+            fd = OpenLocked(file, O_RDWR | O_CREAT);
+            if (fd < 0) {
+                // A folder or a link in the file's place is no history file: set aside by the caller.
+                const bool notAFile = errno == EISDIR || errno == ELOOP || errno == ENXIO || errno == ENODEV;
+                return notAFile ? StoreError{StoreErrorKind::Damaged, file, "不是普通文件"}
+                                : StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
+            }
+            if (StoreError error = FindAppendPoint(fd, file, point)) {
+                ::close(fd);
+                return error;
+            }
+        }
+        if (point.damagedEnd) {
             ::close(fd);
-            return error;
+            return StoreError{StoreErrorKind::Damaged, file, "历史版本文件的末尾已损坏"};
         }
         known = appending.files.emplace(file, Appending::File{fd, point}).first;
     }
@@ -547,7 +619,7 @@ StoreError CardHistory::AppendTo(const std::filesystem::path& file, const CardVe
         return StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
     }
     appending.created = appending.created || next.fresh;
-    next = AppendPoint{next.at + static_cast<off_t>(bytes.size()), next.sequence + 1, false};
+    next = AppendPoint{next.at + static_cast<off_t>(bytes.size()), next.sequence + 1, false, false};
     return {};
 }
 
@@ -623,17 +695,16 @@ void CardHistory::Collect(int library, std::string_view categoryName, std::strin
         return;
     }
     const auto read = [&](const std::string& key) {
-        std::string bytes;
         const std::filesystem::path file = FileOf(key);
-        StoreError failed = ReadWhole(file, bytes);
-        Parsed parsed = Parse(bytes, key);
-        if (!failed && parsed.damaged) {
-            failed = DamagedError(file, parsed.versions.size());
+        ReadVersions read;
+        StoreError failed = ReadHistoryFile(file, key, read);
+        if (!failed && (read.unreadable > 0 || read.cutShort)) {
+            failed = DamagedError(file, read);
         }
         if (failed && error != nullptr && !*error) {
             *error = failed;
         }
-        return std::move(parsed.versions);
+        return std::move(read.versions);
     };
     std::vector<CardVersion> own = read(HistoryKey(library, categoryName, cardName));
     // Newest first already, so that versions of the same moment stay in the order they were kept.
@@ -687,14 +758,14 @@ std::optional<CardVersion> CardHistory::Find(std::string_view id, StoreError* er
         return std::nullopt;
     }
     const std::string key(id.substr(0, dash));
-    std::string bytes;
-    if (StoreError failed = ReadWhole(FileOf(key), bytes)) {
+    ReadVersions read;
+    if (StoreError failed = ReadHistoryFile(FileOf(key), key, read)) {
         if (error != nullptr) {
             *error = failed;
         }
         return std::nullopt;
     }
-    for (CardVersion& version : Parse(bytes, key).versions) {
+    for (CardVersion& version : read.versions) {
         if (version.id == id) {
             return std::move(version);
         }
@@ -726,7 +797,7 @@ StoreError CardHistory::Expire(std::chrono::system_clock::time_point now, const 
     const std::filesystem::path stamp = Folder() / kExpiredStamp;
     std::string lastLook;
     std::int64_t lookedAt = 0;
-    if (!ReadWhole(stamp, lastLook)) {
+    if (!ReadSmallFile(stamp, lastLook)) {
         std::from_chars(lastLook.data(), lastLook.data() + lastLook.size(), lookedAt);
     }
     const bool lookedToday = lookedAt != 0 && lookedAt <= nowMs && nowMs - lookedAt < kDayMs;
@@ -747,10 +818,9 @@ StoreError CardHistory::Expire(std::chrono::system_clock::time_point now, const 
         if (!IsHistoryFileName(entry.path().filename().string()) || !entry.is_regular_file(ignored)) {
             continue;
         }
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = OpenForReading(entry.path());
         std::vector<RecordHead> heads;
-        std::uint64_t size = 0;
-        const bool read = fd >= 0 && ReadHeads(fd, heads, size);
+        const bool read = fd >= 0 && ReadHeads(fd, heads);
         if (fd >= 0) {
             ::close(fd);
         }
@@ -801,26 +871,31 @@ StoreError CardHistory::Expire(std::chrono::system_clock::time_point now, const 
             continue;  // gone meanwhile
         }
         std::vector<RecordHead> heads;
-        std::uint64_t size = 0;
         StoreError error;
-        if (ReadHeads(fd, heads, size)) {
+        if (ReadHeads(fd, heads)) {
             const std::vector<bool> keep = KeptByRules(heads, everyFrom, dailyFrom, cutOff);
             const auto kept = std::count(keep.begin(), keep.end(), true);
-            std::string bytes;
             if (kept == static_cast<std::ptrdiff_t>(heads.size())) {
                 // nothing goes
             } else if (kept == 0) {
                 if (::unlink(path.c_str()) != 0) {
                     error = StoreError::FromErrno(StoreErrorKind::CannotDelete, path, errno);
                 }
-            } else if (!(error = ReadWhole(path, bytes))) {
-                std::string thinned(kMagic);
-                for (std::size_t i = 0; i < keep.size(); ++i) {
-                    if (keep[i] && heads[i].offset + heads[i].bytes <= bytes.size()) {
-                        thinned.append(bytes, heads[i].offset, heads[i].bytes);
+            } else {
+                // Record by record from file to file: memory stays flat however large the file.
+                AtomicFileWriter thinned(path);
+                error = thinned.Open();
+                if (!error) {
+                    thinned.Write(kMagic);
+                }
+                for (std::size_t i = 0; i < keep.size() && !error; ++i) {
+                    if (keep[i]) {
+                        error = CopyRange(fd, path, heads[i].offset, heads[i].bytes, thinned);
                     }
                 }
-                error = WriteFileAtomically(path, thinned);
+                if (!error) {
+                    error = thinned.Commit(AtomicFileWriter::FolderSync::Later);
+                }
             }
         }
         ::close(fd);

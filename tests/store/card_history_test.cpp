@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -302,6 +303,106 @@ TEST_F(CardHistoryTest, damagedLastRecord_nextVersionGetsAnIdOfItsOwn) {
         const std::optional<CardVersion> found = history.Find(version.id);
         ASSERT_TRUE(found);
         EXPECT_EQ(found->card.content, version.card.content) << version.id;
+    }
+}
+
+// What may stand where a card's history file should be: a pipe, a folder, a link to another card's history, a
+// gigabyte of nothing, a record claiming a gigabyte. Listing says what is wrong without hanging or taking the
+// gigabyte, the clean-up passes it by, and the card is still saved, its history starting anew beside it.
+TEST_F(CardHistoryTest, historyFilesThatAreNoFilesOrHuge_neitherHangNorStopASave) {
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    const std::string magic = "QuilletHistory1\n";
+    ASSERT_FALSE(store.WriteCardText("b", "b2"));  // b has a history of its own
+    const std::filesystem::path own = history.Folder() / (HistoryKey(0, "cat", "a") + ".qv");
+    const std::filesystem::path other = history.Folder() / (HistoryKey(0, "cat", "b") + ".qv");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0); }},
+        {"a folder", [&] { std::filesystem::create_directories(own / "inside"); }},
+        {"a link to another card's history", [&] { std::filesystem::create_symlink(other, own); }},
+        {"a gigabyte of nothing", [&] { test::WriteSparse(own, magic, kGiB); }},
+        {"a record claiming a gigabyte",
+         [&] { test::WriteSparse(own, magic + test::Int32(0x3FFF0000) + std::string(20, '\1'), kGiB + 4096); }},
+    };
+    const auto cleanUp = [&](const HistoryLimits& limits) {
+        std::filesystem::remove(history.Folder() / "expired");  // so that it looks again
+        return !history.Expire(std::chrono::system_clock::now(), limits);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(store.WriteCardText("b", std::string("b for ") + c.what));
+        const std::string otherBefore = test::ReadBytes(other);
+        c.make();
+        EXPECT_EQ(test::RunWithAddressSpace(kGiB,
+                                            [&] {
+                                                ::alarm(60);  // a hang fails the test instead of holding it
+                                                StoreError error;
+                                                const bool listed =
+                                                    history.Versions(0, "cat", "a", nullptr, &error).empty() && error;
+                                                return listed && cleanUp({}) ? 0 : 1;
+                                            }),
+                  0);
+        ASSERT_FALSE(store.WriteCardText("a", std::string("after ") + c.what));
+        StoreError error;
+        EXPECT_EQ(history.Versions(0, "cat", "a", &store.Cards().At(0), &error).size(), 1u);
+        EXPECT_FALSE(error) << error.Message();
+        EXPECT_EQ(test::ReadBytes(other), otherBefore) << "the other card's history is untouched";
+
+        // The clean-up that rewrites every file, at the program's exit say, passes it by too.
+        std::filesystem::remove_all(own);
+        c.make();
+        HistoryLimits tiny;
+        tiny.largestSize = 1;
+        EXPECT_EQ(test::RunWithAddressSpace(kGiB,
+                                            [&] {
+                                                ::alarm(60);
+                                                cleanUp(tiny);
+                                                return 0;
+                                            }),
+                  0);
+        std::filesystem::remove_all(own);
+        for (const auto& entry : std::filesystem::directory_iterator(history.Folder())) {
+            if (entry.path().string().ends_with(".damaged")) {
+                std::filesystem::remove_all(entry.path());
+            }
+        }
+    }
+}
+
+// Damage is said as it is: how many versions were read, how many could not be, and an end cut off.
+TEST_F(CardHistoryTest, damage_isReportedAsItIs) {
+    for (const char* text : {"two", "three", "four"}) {
+        ASSERT_FALSE(store.WriteCardText("a", text));
+    }
+    const std::filesystem::path versions = history.Folder() / (HistoryKey(0, "cat", "a") + ".qv");
+    const std::string whole = test::ReadBytes(versions);
+    std::vector<std::size_t> starts{std::string_view("QuilletHistory1\n").size()};
+    while (starts.back() < whole.size()) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(whole[at]); };
+        starts.push_back(starts.back() + 8 + byte(starts.back()) + 256u * byte(starts.back() + 1));
+    }
+    ASSERT_EQ(starts.size(), 4u);
+    std::string badSecond = whole;
+    badSecond[starts[1] + 30] ^= 0x55;
+    const std::string cutInside = whole.substr(0, starts[1] + 10) + whole.substr(starts[2]);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> listed;
+        const char* said;
+    } cases[] = {
+        {"a bad second record", badSecond, {"a:three", "a:one"}, "读出了 2 个版本，另有 1 个版本读不出"},
+        {"bytes gone inside the second record", cutInside, {"a:one"}, "文件的末尾不完整"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(versions, c.bytes);
+        StoreError error;
+        EXPECT_EQ(Texts(history.Versions(0, "cat", "a", nullptr, &error)), c.listed);
+        EXPECT_EQ(error.kind, StoreErrorKind::Damaged);
+        EXPECT_NE(error.Message().find(c.said), std::string::npos) << error.Message();
     }
 }
 
