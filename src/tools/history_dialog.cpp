@@ -157,8 +157,9 @@ void HistoryDialog::Refill() {
         m_view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     QString limits = LimitsText(m_history);
+    m_readError = damaged ? QString::fromStdString(damaged.Message()) : QString();
     if (damaged) {
-        limits = QString::fromStdString(damaged.Message()) + QStringLiteral("。") + limits;
+        limits = m_readError + QStringLiteral("。") + limits;
     }
     Control<QLabel>(*this, res::kHistoryLimits)->setText(limits);
     if (!m_versions.empty()) {
@@ -179,8 +180,12 @@ void HistoryDialog::ShowChosen() {
     const CardVersion* version = Chosen();
     m_restoreButton->setEnabled(version != nullptr && m_restore);
     if (version == nullptr) {
-        m_text->setPlainText(
-            m_versions.empty() ? QStringLiteral("这张卡片还没有历史版本：它的文字还没有被改动或覆盖过。") : QString());
+        QString said;
+        if (m_versions.empty()) {
+            said = m_readError.isEmpty() ? QStringLiteral("这张卡片还没有历史版本：它的文字还没有被改动或覆盖过。")
+                                         : QStringLiteral("读不出这张卡片的历史版本。") + m_readError;
+        }
+        m_text->setPlainText(said);
         m_compare->clear();
         return;
     }

@@ -54,6 +54,7 @@ private:
     QPlainTextEdit* m_compare;
     QPushButton* m_restoreButton;
     std::vector<CardVersion> m_versions;
+    QString m_readError;  // what could not be read of the history, said instead of "no versions yet"
     bool m_restored = false;
 };
 

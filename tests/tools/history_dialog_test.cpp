@@ -124,6 +124,19 @@ private slots:
             QVERIFY(!Control<QPushButton>(dialog, res::kHistoryRestore)->isEnabled());
             dialog.accept();
         }));
+
+        // A history that cannot be read is said so, never "no versions yet".
+        HistoryWorld damaged;
+        const CardHistory history(damaged.store.CategoryFolder());
+        std::filesystem::create_directories(history.Folder());
+        test::WriteBytes(history.Folder() / (HistoryKey(0, ToStoredText("算法"), ToStoredText("排序")) + ".qv"),
+                         "no history file at all");
+        QVERIFY(damaged.Drive<HistoryDialog>(CommandId::CardHistory, [](HistoryDialog& dialog) {
+            const QString text = Control<QPlainTextEdit>(dialog, res::kHistoryText)->toPlainText();
+            QVERIFY2(text.contains(QStringLiteral("读不出")) && !text.contains(QStringLiteral("还没有")),
+                     qPrintable(text));
+            dialog.accept();
+        }));
     }
 };
 
