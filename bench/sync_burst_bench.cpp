@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "bench_data.h"
 #include "res/resource_ids.h"
@@ -134,5 +135,48 @@ int main(int argc, char** argv) {
         "ratio longest block of the window / reading the %d files once: %.2f (%.1f ms against %.1f ms; goal: "
         "blocked at most 50 ms)\n",
         kCategories, longestStallMs / baselineMs, longestStallMs, baselineMs);
+
+    // Then a sync that was apart for long leaves 10,000 conflict copies of the category shown, each with a card
+    // of its own: merged, the window blocked no longer than for the burst.
+    constexpr int kCopies = 10000;
+    std::vector<std::filesystem::path> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Quuse.sync-conflict-20261213-101010-%07d.001", i);
+        copies.push_back(home / name);
+        CardTable cards = Cards(kCards + 1, "after");
+        cards.Append({"copy " + std::to_string(i), "from afar", ""});
+        WriteCategoryFile(copies.back(), "category 1", cards);
+    }
+    const auto readCopies = Clock::now();
+    for (const std::filesystem::path& copy : copies) {
+        std::ifstream file(copy, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), {});
+    }
+    const double copiesBaselineMs = std::chrono::duration<double, std::milli>(Clock::now() - readCopies).count();
+    SettleFor(300);
+    longestStallMs = 0;
+    lastTurn = Clock::now();
+    const auto copiesStart = Clock::now();
+    std::thread syncToolAgain([&] {
+        for (const std::filesystem::path& copy : copies) {
+            std::filesystem::rename(copy, data / copy.filename());
+        }
+    });
+    while (shownCards() != kCards + 1 + kCopies) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (Clock::now() - copiesStart > std::chrono::seconds(60)) {
+            std::printf("the conflict copies never showed\n");
+            syncToolAgain.join();
+            return 1;
+        }
+    }
+    syncToolAgain.join();
+    const double mergedAfterMs = std::chrono::duration<double, std::milli>(Clock::now() - copiesStart).count();
+    std::printf("%d conflict copies: merged and shown %.0f ms after they came\n", kCopies, mergedAfterMs);
+    std::printf(
+        "ratio longest block of the window while merging / reading the %d copies once: %.2f (%.1f ms against "
+        "%.1f ms; goal: blocked at most 50 ms)\n",
+        kCopies, longestStallMs / copiesBaselineMs, longestStallMs, copiesBaselineMs);
     return longestStallMs <= 50 ? 0 : 1;
 }

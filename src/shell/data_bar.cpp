@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <utility>
 
 #include "res/resource_ids.h"
@@ -44,28 +45,53 @@ std::string BothChangedNotice(const std::vector<std::string>& bothChanged) {
 }
 
 std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) {
-    const auto failed = [](const ConflictCopyMerged& copy) { return static_cast<bool>(copy.error); };
-    std::string text;
-    if (!std::ranges::all_of(merged, failed)) {
-        text = "同步工具留下的冲突副本已经合并到各自的类别中，副本放进了回收站：\n";
-    }
+    // One line a category however many copies it had, and a few of the copies that could not be merged: a sync
+    // that leaves ten thousand copies gets a notice that fits on the screen.
+    constexpr std::size_t kListed = 20;
+    struct Category {
+        std::string name;
+        std::size_t copies = 0, added = 0, bothChanged = 0;
+    };
+    std::map<std::filesystem::path, Category> categories;
+    std::vector<const ConflictCopyMerged*> failed;
     for (const ConflictCopyMerged& copy : merged) {
-        if (failed(copy)) {
+        if (copy.error) {
+            failed.push_back(&copy);
             continue;
         }
-        text += "\n  " + ToUtf8(copy.categoryName) + "（" + copy.original.filename().string() + "）：新加 " +
-                std::to_string(copy.cardsAdded) + " 张卡片";
-        if (!copy.bothChanged.empty()) {
-            text += "；" + std::to_string(copy.bothChanged.size()) +
+        Category& category = categories[copy.original];
+        category.name = copy.categoryName;
+        ++category.copies;
+        category.added += copy.cardsAdded;
+        category.bothChanged += copy.bothChanged.size();
+    }
+    std::string text;
+    if (!categories.empty()) {
+        text = "同步工具留下的冲突副本已经合并到各自的类别中，副本放进了回收站：\n";
+    }
+    std::size_t listed = 0;
+    for (const auto& [original, category] : categories) {
+        if (++listed > kListed) {
+            text += "\n  ……共 " + std::to_string(categories.size()) + " 个类别";
+            break;
+        }
+        text += "\n  " + ToUtf8(category.name) + "（" + original.filename().string() + "）：";
+        if (category.copies > 1) {
+            text += std::to_string(category.copies) + " 个副本，";
+        }
+        text += "新加 " + std::to_string(category.added) + " 张卡片";
+        if (category.bothChanged > 0) {
+            text += "；" + std::to_string(category.bothChanged) +
                     " 张卡片两边都改了，另一处的内容放在旁边的“卡片名称（另一处的修改）”中";
         }
     }
-    if (std::ranges::any_of(merged, failed)) {
+    if (!failed.empty()) {
         text += std::string(text.empty() ? "" : "\n\n") + "下面的冲突副本无法合并，留在资料文件夹中没有动：\n";
-        for (const ConflictCopyMerged& copy : merged) {
-            if (failed(copy)) {
-                text += "\n  " + copy.copy.filename().string() + "：" + copy.error.Message();
-            }
+        for (std::size_t i = 0; i < failed.size() && i < kListed; ++i) {
+            text += "\n  " + failed[i]->copy.filename().string() + "：" + failed[i]->error.Message();
+        }
+        if (failed.size() > kListed) {
+            text += "\n  ……共 " + std::to_string(failed.size()) + " 个";
         }
     }
     return text;

@@ -30,6 +30,9 @@ DataFolderWatcher::DataFolderWatcher(CardStore& store, QObject* parent) : QObjec
 }
 
 DataFolderWatcher::~DataFolderWatcher() {
+    if (m_merger.joinable()) {
+        m_merger.join();  // what it tells afterwards finds no watcher and is dropped
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -81,7 +84,35 @@ void DataFolderWatcher::OnEvents() {
 void DataFolderWatcher::TakeIn() {
     m_quiet.stop();
     m_deadline.stop();
-    m_store.TakeInChangesOnDisk();
+    if (m_merging) {
+        m_takeInAgain = true;
+        return;
+    }
+    if (!MayHoldConflictCopies(m_store.CategoryFolder())) {
+        m_store.TakeInChangesOnDisk({});
+        return;
+    }
+    m_merging = true;
+    if (m_merger.joinable()) {
+        m_merger.join();  // long done: it told us so
+    }
+    m_merger = std::thread([this, folder = m_store.ProgramFolder()] {
+        CardStore store(folder);
+        std::vector<ConflictCopyMerged> merged;
+        // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change.
+        static_cast<void>(store.MergeConflictCopies(merged));
+        QMetaObject::invokeMethod(
+            this, [this, merged = std::move(merged)]() mutable { TakeInMerged(std::move(merged)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void DataFolderWatcher::TakeInMerged(std::vector<ConflictCopyMerged> merged) {
+    m_merging = false;
+    m_store.TakeInChangesOnDisk(std::move(merged));
+    if (std::exchange(m_takeInAgain, false)) {
+        TakeIn();
+    }
 }
 
 }  // namespace quillet

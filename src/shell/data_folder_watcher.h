@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "store/card_store.h"
 
@@ -25,8 +27,13 @@ private:
     void Watch();
     void OnEvents();
     void TakeIn();
+    void TakeInMerged(std::vector<ConflictCopyMerged> merged);
 
     CardStore& m_store;
+    // Conflict copies are merged by a store of its own on this thread: ten thousand of them never hold the window.
+    std::thread m_merger;
+    bool m_merging = false;
+    bool m_takeInAgain = false;  // a change came while the merger ran
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_quiet;     // restarted by every change

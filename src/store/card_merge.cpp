@@ -270,63 +270,97 @@ ConcurrentMerge MergeConcurrentChanges(const CardTable& base, const CardTable& o
 }
 
 ConcurrentMerge MergeCopyInto(const CardTable& kept, const CardTable& copy, std::size_t* added) {
+    CopyMerger merger(kept);
     ConcurrentMerge merged;
-    std::vector<std::vector<CardRecord>> after(kept.Size() + 1);  // cards to go after each kept card, or at the end
-    std::set<std::string> taken;
-    std::set<std::pair<std::string, std::pair<std::string, std::string>>> present;
-    std::unordered_map<std::string, std::vector<std::size_t>> keptByName;
-    for (std::size_t i = 0; i < kept.Size(); ++i) {
-        const CardRecord& card = kept.At(i);
-        taken.insert(card.name);
-        present.insert({card.name, {card.content, card.address}});
-        keptByName[card.name].push_back(i);
+    std::size_t count = 0;
+    merger.Merge(copy, count, merged.bothChanged);
+    merged.cards = merger.Cards();
+    if (added) {
+        *added = count;
     }
+    return merged;
+}
+
+CopyMerger::CopyMerger(const CardTable& kept) : m_keptSize(kept.Size()) {
+    m_cards.reserve(kept.Size());
+    for (std::size_t i = 0; i < kept.Size(); ++i) {
+        CardRecord card = kept.At(i);
+        m_taken.insert(card.name);
+        m_present.insert({card.name, {card.content, card.address}});
+        m_byName[card.name].push_back(i);
+        m_cards.push_back(std::move(card));
+    }
+    m_after.resize(m_cards.size());
+}
+
+void CopyMerger::Merge(const CardTable& copy, std::size_t& added, std::vector<std::string>& bothChanged) {
+    added = 0;
     // A card of the copy that is there already, under its name or beside it, is not added again: merging one
     // copy twice changes nothing.
     const auto alreadyThere = [&](const CardRecord& card) {
-        if (present.contains({card.name, {card.content, card.address}})) {
+        if (m_present.contains({card.name, {card.content, card.address}})) {
             return true;
         }
         const std::string beside = card.name + ToStoredText("（另一处的修改");
-        for (auto it = present.lower_bound({beside, {}}); it != present.end() && it->first.starts_with(beside); ++it) {
+        for (auto it = m_present.lower_bound({beside, {}}); it != m_present.end() && it->first.starts_with(beside);
+             ++it) {
             if (it->second == std::pair(card.content, card.address)) {
                 return true;
             }
         }
         return false;
     };
+    // The cards this copy adds are matched by name only from the next copy on, as if each copy were merged
+    // into the category the ones before it made.
+    std::vector<std::size_t> fresh;
+    std::map<std::size_t, std::vector<std::size_t>> beside;  // placed right after a card, before earlier copies'
     std::unordered_map<std::string, std::size_t> seen;
-    std::size_t count = 0;
     for (std::size_t j = 0; j < copy.Size(); ++j) {
         CardRecord card = copy.At(j);
-        const auto found = keptByName.find(card.name);
+        const auto found = m_byName.find(card.name);
         const std::size_t k = seen[card.name]++;
         if (alreadyThere(card)) {
             continue;
         }
-        present.insert({card.name, {card.content, card.address}});
-        if (found != keptByName.end() && k < found->second.size()) {
-            merged.bothChanged.push_back(card.name);
-            card.name = NameBeside(card.name, taken);
-            after[found->second[k]].push_back(std::move(card));
+        m_present.insert({card.name, {card.content, card.address}});
+        const std::size_t node = m_cards.size();
+        if (found != m_byName.end() && k < found->second.size()) {
+            bothChanged.push_back(card.name);
+            card.name = NameBeside(card.name, m_taken);
+            beside[found->second[k]].push_back(node);
         } else {
-            taken.insert(card.name);
-            after[kept.Size()].push_back(std::move(card));
-            ++count;
+            m_taken.insert(card.name);
+            m_atEnd.push_back(node);
+            ++added;
         }
+        m_cards.push_back(std::move(card));
+        m_after.emplace_back();
+        fresh.push_back(node);
     }
-    for (std::size_t i = 0; i <= kept.Size(); ++i) {
-        if (i < kept.Size()) {
-            merged.cards.Append(kept.At(i));
-        }
-        for (CardRecord& card : after[i]) {
-            merged.cards.Append(std::move(card));
-        }
+    for (const auto& [card, nodes] : beside) {
+        m_after[card].insert(m_after[card].begin(), nodes.begin(), nodes.end());
     }
-    if (added) {
-        *added = count;
+    for (const std::size_t node : fresh) {
+        m_byName[m_cards[node].name].push_back(node);
     }
-    return merged;
+}
+
+void CopyMerger::Emit(std::size_t node, CardTable& cards) const {
+    cards.Append(m_cards[node]);
+    for (const std::size_t next : m_after[node]) {
+        Emit(next, cards);
+    }
+}
+
+CardTable CopyMerger::Cards() const {
+    CardTable cards;
+    for (std::size_t i = 0; i < m_keptSize; ++i) {
+        Emit(i, cards);
+    }
+    for (const std::size_t node : m_atEnd) {
+        Emit(node, cards);
+    }
+    return cards;
 }
 
 }  // namespace quillet

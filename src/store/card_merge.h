@@ -1,6 +1,9 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "card_table.h"
@@ -29,5 +32,28 @@ ConcurrentMerge MergeConcurrentChanges(const CardTable& base, const CardTable& o
 // one whose name the category has with another text goes beside that card, named as above. A card that is
 // there already, under its name or beside it, is not added again.
 ConcurrentMerge MergeCopyInto(const CardTable& kept, const CardTable& copy, std::size_t* added = nullptr);
+
+// The same for many copies of one category, each merged into what the ones before made: the category's cards
+// are looked up once, not once a copy, so ten thousand copies cost what their cards do.
+class CopyMerger final {
+public:
+    explicit CopyMerger(const CardTable& kept);
+    // `added` counts the cards it adds at the end; `bothChanged` gets those it put beside a card of their name.
+    void Merge(const CardTable& copy, std::size_t& added, std::vector<std::string>& bothChanged);
+    bool Changed() const { return m_cards.size() > m_keptSize; }
+    // The category and every card the copies added, each beside or after where it belongs.
+    CardTable Cards() const;
+
+private:
+    void Emit(std::size_t node, CardTable& cards) const;
+
+    std::vector<CardRecord> m_cards;                // the category's cards, then the added ones
+    std::vector<std::vector<std::size_t>> m_after;  // for each card, the added ones that go right after it
+    std::vector<std::size_t> m_atEnd;               // added at the end, in order
+    std::size_t m_keptSize = 0;
+    std::set<std::string> m_taken;
+    std::set<std::pair<std::string, std::pair<std::string, std::string>>> m_present;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_byName;
+};
 
 }  // namespace quillet

@@ -169,21 +169,17 @@ StoreError CardStore::MergeConflictCopies(std::vector<ConflictCopyMerged>& merge
         return {};  // no lock taken for nothing
     }
     return WriteInDataFolder([&]() -> StoreError {
+        // The copies of each category together: one read and one write of it however many there are.
+        std::map<std::filesystem::path, std::vector<ConflictCopy>> byCategory;
+        for (ConflictCopy& copy : FindConflictCopies(CategoryFolder())) {
+            byCategory[copy.original].push_back(std::move(copy));
+        }
         StoreError first;
-        for (const ConflictCopy& copy : FindConflictCopies(CategoryFolder())) {
-            ConflictCopyMerged done;
-            if (StoreError error = MergeConflictCopy(CategoryFolder(), copy, done)) {
-                done = ConflictCopyMerged{};
-                done.copy = copy.copy;
-                done.original = copy.original;
-                done.error = error;
-                if (!first) {
-                    first = std::move(error);
-                }
-            } else {
-                m_changedByOthers.insert(copy.library);  // their cards, though our write brought them in
+        for (const auto& [original, copies] : byCategory) {
+            StoreError error = MergeConflictCopiesOf(CategoryFolder(), copies, merged);
+            if (error && !first) {
+                first = std::move(error);
             }
-            merged.push_back(std::move(done));
         }
         return first;
     });
@@ -194,9 +190,23 @@ void CardStore::TakeInChangesOnDisk() {
         return;
     }
     std::vector<ConflictCopyMerged> merged;
-    // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change; one
-    // that cannot be merged at all (damaged) is said once, not at every change, until it changes.
+    // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change.
     static_cast<void>(MergeConflictCopies(merged));
+    TakeInChangesOnDisk(std::move(merged));
+}
+
+void CardStore::TakeInChangesOnDisk(std::vector<ConflictCopyMerged> merged) {
+    if (!m_tracking) {
+        return;
+    }
+    for (const ConflictCopyMerged& copy : merged) {
+        for (int library = 0; library < kLibraryCount; ++library) {
+            if (IsCategoryFileName(library, copy.original.filename().string())) {
+                m_changedByOthers.insert(library);  // their cards, though a write of ours brought them in
+            }
+        }
+    }
+    // One that cannot be merged at all (damaged) is said once, not at every change, until it changes.
     FolderStamps unmergeable;
     std::erase_if(merged, [&](const ConflictCopyMerged& copy) {
         if (!copy.error) {

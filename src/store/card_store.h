@@ -220,6 +220,10 @@ public:
     // into their categories, then tells the listeners which libraries' category files others changed since the
     // last look. Our own writes are no change.
     void TakeInChangesOnDisk();
+    // The same after the conflict copies were merged elsewhere (by a store of its own on another thread, so that
+    // ten thousand copies never hold a window): tells what was merged, a copy that could not be merged once, and
+    // which libraries others changed, the merged ones included.
+    void TakeInChangesOnDisk(std::vector<ConflictCopyMerged> mergedElsewhere);
     // Every conflict copy of a category file merged into its category, the copy moved into the recycle bin.
     // A copy that cannot be merged (damaged, say) is in `merged` with its error, and the others are merged all
     // the same; the first such error is returned.

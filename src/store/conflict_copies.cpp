@@ -81,43 +81,111 @@ std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFo
     return copies;
 }
 
+bool MayHoldConflictCopies(const std::filesystem::path& dataFolder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().find("conflict") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const ConflictCopy& copy,
                              ConflictCopyMerged& merged) {
-    merged = {};
-    merged.copy = copy.copy;
-    merged.original = copy.original;
-    std::string copyName;
-    std::int32_t count = 0;
-    CardTable copyCards;
-    if (StoreError error =
-            ReadCategoryFile(copy.copy, ReadMode::Full, HeaderCheck::Check, {copyName, count, &copyCards})) {
-        return error;
-    }
-    std::string keptName;
-    CardTable kept;
-    std::error_code missing;
-    if (!std::filesystem::exists(copy.original, missing)) {
-        // The category was removed or renumbered on the other side: the copy is all there is of it.
-        merged.categoryName = copyName;
-        merged.cardsAdded = copyCards.Size();
-        if (::renameat2(AT_FDCWD, copy.copy.c_str(), AT_FDCWD, copy.original.c_str(), RENAME_NOREPLACE) != 0) {
-            return StoreError::FromErrno(StoreErrorKind::CannotWrite, copy.original, errno);
-        }
+    std::vector<ConflictCopyMerged> one;
+    const StoreError error = MergeConflictCopiesOf(dataFolder, {copy}, one);
+    merged = one.empty() ? ConflictCopyMerged{} : std::move(one.front());
+    return error ? error : merged.error;
+}
+
+StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const std::vector<ConflictCopy>& copies,
+                                 std::vector<ConflictCopyMerged>& merged) {
+    if (copies.empty()) {
         return {};
     }
-    if (StoreError error =
-            ReadCategoryFile(copy.original, ReadMode::Full, HeaderCheck::Check, {keptName, count, &kept})) {
-        return error;
+    const std::filesystem::path& original = copies.front().original;
+    const std::size_t firstEntry = merged.size();
+    for (const ConflictCopy& copy : copies) {
+        ConflictCopyMerged entry;
+        entry.copy = copy.copy;
+        entry.original = copy.original;
+        merged.push_back(std::move(entry));
     }
-    ConcurrentMerge result = MergeCopyInto(kept, copyCards, &merged.cardsAdded);
-    merged.categoryName = keptName;
-    merged.bothChanged = std::move(result.bothChanged);
-    if (merged.cardsAdded > 0 || !merged.bothChanged.empty()) {
-        if (StoreError error = WriteCategoryFile(copy.original, keptName, result.cards)) {
-            return error;
+    StoreError first;
+    const auto fail = [&](std::size_t entry, StoreError error) {
+        merged[firstEntry + entry].error = error;
+        if (!first) {
+            first = std::move(error);
+        }
+    };
+    const auto read = [&](std::size_t entry, std::string& name, CardTable& cards) {
+        std::int32_t count = 0;
+        StoreError error =
+            ReadCategoryFile(copies[entry].copy, ReadMode::Full, HeaderCheck::Check, {name, count, &cards});
+        if (error) {
+            fail(entry, error);
+        }
+        return !error;
+    };
+    std::string keptName;
+    CardTable kept;
+    std::size_t next = 0;
+    std::error_code missing;
+    if (!std::filesystem::exists(original, missing)) {
+        // The category was removed or renumbered on the other side: its first readable copy is all there is of
+        // it, and the others merge into that.
+        for (bool placed = false; !placed && next < copies.size(); ++next) {
+            if (!read(next, keptName, kept)) {
+                continue;
+            }
+            ConflictCopyMerged& entry = merged[firstEntry + next];
+            entry.categoryName = keptName;
+            entry.cardsAdded = kept.Size();
+            if (::renameat2(AT_FDCWD, copies[next].copy.c_str(), AT_FDCWD, original.c_str(), RENAME_NOREPLACE) != 0) {
+                fail(next, StoreError::FromErrno(StoreErrorKind::CannotWrite, original, errno));
+                return first;
+            }
+            placed = true;
+        }
+    } else {
+        std::int32_t count = 0;
+        if (StoreError error =
+                ReadCategoryFile(original, ReadMode::Full, HeaderCheck::Check, {keptName, count, &kept})) {
+            for (std::size_t entry = 0; entry < copies.size(); ++entry) {
+                fail(entry, error);
+            }
+            return first;
         }
     }
-    return RecycleBin(dataFolder).TrashCategory(copy.copy, copy.library);
+    CopyMerger merger(kept);
+    std::vector<std::filesystem::path> merge;
+    std::vector<std::size_t> mergedEntries;
+    for (; next < copies.size(); ++next) {
+        std::string copyName;
+        CardTable copyCards;
+        if (!read(next, copyName, copyCards)) {
+            continue;
+        }
+        ConflictCopyMerged& entry = merged[firstEntry + next];
+        merger.Merge(copyCards, entry.cardsAdded, entry.bothChanged);
+        entry.categoryName = keptName;
+        merge.push_back(copies[next].copy);
+        mergedEntries.push_back(next);
+    }
+    if (merger.Changed()) {
+        if (StoreError error = WriteCategoryFile(original, keptName, merger.Cards())) {
+            for (const std::size_t entry : mergedEntries) {
+                fail(entry, error);
+            }
+            return first;
+        }
+    }
+    // Written first: a copy that a crash leaves behind is merged again, which changes nothing.
+    if (StoreError error = RecycleBin(dataFolder).TrashCategories(merge, copies.front().library)) {
+        return first ? first : error;
+    }
+    return first;
 }
 
 }  // namespace quillet

@@ -26,6 +26,8 @@ struct ConflictCopy {
     int library = 0;
 };
 std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFolder);
+// A quick look, for a caller that must not take long: some name in the folder may be a conflict copy's.
+bool MayHoldConflictCopies(const std::filesystem::path& dataFolder);
 
 struct ConflictCopyMerged {
     std::filesystem::path copy;
@@ -42,5 +44,11 @@ struct ConflictCopyMerged {
 // "名称（另一处的修改）". Run it holding the data folder's lock.
 StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const ConflictCopy& copy,
                              ConflictCopyMerged& merged);
+// The same for every copy of one category file, in the order given: the category is read once and written once,
+// and the copies go into the bin together, so that ten thousand copies take time in proportion. One entry is
+// added to `merged` for each copy; a copy that cannot be read is left where it is, its entry holding the error.
+// Returns the first error.
+StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const std::vector<ConflictCopy>& copies,
+                                 std::vector<ConflictCopyMerged>& merged);
 
 }  // namespace quillet

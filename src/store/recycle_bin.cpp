@@ -202,6 +202,41 @@ StoreError RecycleBin::TrashCategory(const std::filesystem::path& categoryFile, 
         categoryFile, id);
 }
 
+StoreError RecycleBin::TrashCategories(const std::vector<std::filesystem::path>& categoryFiles, int library) {
+    if (categoryFiles.empty()) {
+        return {};
+    }
+    if (StoreError error = OwnFolder(Folder())) {
+        return error;
+    }
+    std::int64_t seconds = Seconds(std::chrono::system_clock::now());
+    std::set<std::string> used = UsedIds(Folder());
+    int sequence = 0;
+    StoreError error;
+    for (std::size_t i = 0; i < categoryFiles.size() && !error;) {
+        // More items than a second's ids: the next second's, which no item can have yet.
+        if (++sequence == 10000) {
+            ++seconds;
+            sequence = 1;
+        }
+        const std::string itemId = Id(seconds, sequence);
+        if (!used.insert(itemId).second) {
+            continue;
+        }
+        const std::filesystem::path& file = categoryFiles[i];
+        const std::filesystem::path target =
+            Folder() / FileName(itemId, library, TrashItem::Kind::Category, file.filename().string());
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            ++i;
+        } else if (errno != EEXIST) {  // an id taken meanwhile: the next one
+            error = StoreError::FromErrno(StoreErrorKind::CannotDelete, file, errno);
+        }
+    }
+    SyncFolder(Folder());
+    SyncFolder(m_dataFolder);
+    return error;
+}
+
 StoreError RecycleBin::TrashCards(int library, const std::string& categoryName, const CardTable& cards, std::string* id,
                                   std::optional<std::size_t> position) {
     StringSink bytes;

@@ -54,6 +54,9 @@ public:
 
     // Moves a category file of that library into the bin.
     StoreError TrashCategory(const std::filesystem::path& categoryFile, int library, std::string* id = nullptr);
+    // The same for many files, each an item of its own: the bin is listed once and synced once, so ten thousand
+    // files take what ten thousand renames do. Stops at the first file that cannot be moved.
+    StoreError TrashCategories(const std::vector<std::filesystem::path>& categoryFiles, int library);
     // Keeps these cards of a category; write the category without them only after this succeeded. A single
     // card remembers its place, so that it goes back there.
     StoreError TrashCards(int library, const std::string& categoryName, const CardTable& cards,

@@ -321,6 +321,32 @@ private slots:
             !std::filesystem::exists(world.store.CategoryFolder() / "Qulan.sync-conflict-20261213-101010-ABCDEFG.001"));
     }
 
+    // Thousands of copies at once (a sync that was apart for long): merged off the window's thread, every card
+    // in, and one notice that fits on the screen.
+    void manyConflictCopies_areMergedIntoOneShortNotice() {
+        World world;
+        world.Seed("Qulan.001", "c", {{"a", "text a", ""}});
+        world.Seed("Qulan.002", "d", {{"x", "x", ""}});
+        world.Open(0, "c");
+        constexpr int kCopies = 3000;
+        for (int i = 0; i < kCopies; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Qulan.sync-conflict-20261213-101010-%07d.001", i);
+            world.Seed(name, "c", {{"a", "text a", ""}, {"n" + std::to_string(i), "new", ""}});
+        }
+        world.Seed("Qulan.sync-conflict-20261213-101010-ZZZZZZZ.002", "d", {{"y", "y", ""}});
+        world.Seed("Qulan.sync-conflict-20261213-101010-DAMAGED.002", "d", {});
+        test::WriteBytes(world.store.CategoryFolder() / "Qulan.sync-conflict-20261213-101010-DAMAGED.002", "damaged");
+        const DataFolderWatcher watcher(world.store);
+        QTRY_COMPARE_WITH_TIMEOUT(world.prompter.notices.size(), std::size_t{1}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), kCopies + 1, 5000);
+        const std::string& notice = world.prompter.notices[0];
+        QVERIFY2(notice.find("c（Qulan.001）：3000 个副本，新加 3000 张卡片") != std::string::npos, notice.c_str());
+        QVERIFY2(notice.find("d（Qulan.002）：新加 1 张卡片") != std::string::npos, notice.c_str());
+        QVERIFY2(notice.find("DAMAGED.002") != std::string::npos, notice.c_str());
+        QVERIFY(std::count(notice.begin(), notice.end(), '\n') < 12);
+    }
+
     void deleteKeyOnTheLastCategory_leavesListAndTreeEmpty() {
         World world;
         world.Seed("Qulan.001", "only", {{"a", "1", ""}});

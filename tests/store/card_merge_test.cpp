@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "store/codec.h"
 
 namespace quillet {
@@ -107,6 +109,37 @@ TEST(ConcurrentMerge, eachSidesChangesSurvive_andACardBothChangedKeepsBothTexts)
             bothChanged.push_back(ToUtf8(name));
         }
         EXPECT_EQ(bothChanged, c.bothChanged);
+    }
+}
+
+// Many copies merged at once give what merging them one after another into what the last one made gives: the
+// same cards in the same order, the same counts, whatever the copies hold.
+TEST(CopyMerger, manyCopiesAtOnce_equalOneAfterAnother) {
+    std::mt19937 random(20261214);
+    const auto randomCards = [&](std::size_t count) {
+        std::vector<std::string> cards;
+        for (std::size_t i = 0; i < count; ++i) {
+            cards.push_back(std::string(1, static_cast<char>('a' + random() % 6)) + "=" + std::to_string(random() % 3));
+        }
+        return Cards(cards);
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const CardTable kept = randomCards(random() % 5);
+        CopyMerger merger(kept);
+        CardTable oneByOne = kept;
+        for (int copy = 0; copy < 4; ++copy) {
+            const CardTable cards = randomCards(random() % 6);
+            std::size_t added = 0;
+            std::vector<std::string> bothChanged;
+            merger.Merge(cards, added, bothChanged);
+            std::size_t addedOne = 0;
+            ConcurrentMerge one = MergeCopyInto(oneByOne, cards, &addedOne);
+            oneByOne = std::move(one.cards);
+            EXPECT_EQ(added, addedOne);
+            EXPECT_EQ(bothChanged, one.bothChanged);
+            EXPECT_EQ(Written(merger.Cards()), Written(oneByOne));
+        }
     }
 }
 
