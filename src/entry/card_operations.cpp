@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "store/card_text.h"
 #include "store/codec.h"
@@ -69,6 +70,10 @@ bool CardOperations::SaveOpenCard() {
     }
     const std::string name = m_pane.CardItemText(selected.row);
     if (StoreError error = m_store.WriteCardText(name, m_pane.EditorText())) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(m_store.Open().file, ignored)) {
+            return SaveIntoGoneCategory(name, m_pane.EditorText());
+        }
         m_prompter.Notice(error.Message());
         return false;
     }
@@ -120,6 +125,83 @@ bool CardOperations::SaveQuestionBeforeModeSwitch() {
     }
     // A failed write keeps entry mode and the mark: nothing is put away unsaved.
     return SaveOpenCard();
+}
+
+bool CardOperations::SaveIntoGoneCategory(const std::string& cardName, const std::string& text) {
+    const OpenCategory gone = m_store.Open();
+    RecycleBin bin(m_store.CategoryFolder());
+    std::optional<TrashItem> inBin;
+    for (TrashItem& item : bin.List()) {  // newest first: the deletion that took it
+        if (item.kind == TrashItem::Kind::Category && !item.error && item.library == Library() &&
+            item.originalFile == gone.file.filename().string() && item.categoryName == gone.storedName) {
+            inBin = std::move(item);
+            break;
+        }
+    }
+    const std::string question =
+        Filled("类别“%s”的文件在读出以后被别的程序删除或移走了，卡片“%s”还没有保存。\n\n", ToUtf8(gone.storedName),
+               ToUtf8(cardName)) +
+        (inBin ? "放回类别：从回收站放回这个类别，把卡片存进去。\n另存：把卡片存进您指定的类别（没有就新建一个）。\n"
+                 "取消：文字留在编辑框里。"
+               : "是：把卡片存进您指定的类别（没有就新建一个）。\n否：文字留在编辑框里。");
+    const SaveAnswer answer = inBin ? m_prompter.Choose(question, "放回类别", "另存…")
+                                    : (m_prompter.Confirm(question) ? SaveAnswer::No : SaveAnswer::Cancel);
+    if (answer == SaveAnswer::Cancel) {
+        return false;
+    }
+    if (answer == SaveAnswer::Yes) {
+        RestoreOutcome outcome;
+        if (StoreError error = m_store.WriteInDataFolder([&] { return bin.Restore(inBin->id, &outcome); })) {
+            m_prompter.Notice(error.Message());
+            return false;
+        }
+        return WriteCardInto(outcome.file, cardName, text, true);
+    }
+    const std::optional<std::string> target = m_input.AskName("卡片另存到类别", gone.storedName, "Quillet");
+    if (!target) {
+        return false;
+    }
+    for (const CategoryInfo& info : m_store.ListCategories(Library(), HeaderCheck::Check)) {
+        if (!info.error && info.name == *target) {
+            return WriteCardInto(info.file, cardName, text, false);
+        }
+    }
+    if (StoreError error = m_store.CreateCategory(Library(), *target)) {
+        m_prompter.Notice(error.Message());
+        return false;
+    }
+    return WriteCardInto(m_store.Open().file, cardName, text, false);
+}
+
+bool CardOperations::WriteCardInto(const std::filesystem::path& file, const std::string& cardName,
+                                   const std::string& text, bool replace) {
+    if (StoreError error = m_store.OpenCategoryFile(file, HeaderCheck::Check)) {
+        m_prompter.Notice(error.Message() + "\n卡片没有保存，文字还在编辑框里。");
+        m_pane.ReloadLibrary();
+        return false;
+    }
+    CardTable cards = m_store.Cards();
+    std::string name = cardName;
+    const std::size_t found = cards.FindFirst(name);
+    if (replace && found < cards.Size()) {
+        cards.ReplaceFirstNamed(name, [&](const CardRecord& card) {
+            return CardRecord{card.name, text, card.address};
+        });
+    } else {
+        for (int n = 2; cards.FindFirst(name) < cards.Size(); ++n) {
+            name = cardName + ToStoredText("（" + std::to_string(n) + "）");
+        }
+        cards.Append({name, text, ""});
+    }
+    const std::string categoryName = m_store.Open().storedName;
+    if (!Write(categoryName, cards)) {
+        return false;
+    }
+    MarkSaved();
+    m_store.RememberCategory(Library(), categoryName, file);
+    m_store.RememberCard(Library(), name);
+    m_pane.ReloadLibrary();
+    return true;
 }
 
 void CardOperations::CreateCategory() {

@@ -70,6 +70,13 @@ private:
     void MarkSaved();
     // Asks the save question when the editor was changed; false when the user cancelled or the save failed.
     bool SaveQuestionAllowsLeaving(int reselectRow);
+    // The open category's file went away after it was read (another program deleted or moved it): the typed
+    // text stays until it is somewhere. False when the user chose to go on editing, or that failed.
+    bool SaveIntoGoneCategory(const std::string& cardName, const std::string& text);
+    // Writes the card into that category (opened now), replacing the text of a card of its name when `replace`,
+    // else under a name free there; then shows it. False (and told) when the write failed.
+    bool WriteCardInto(const std::filesystem::path& file, const std::string& cardName, const std::string& text,
+                       bool replace);
 
     CardStore& m_store;
     EntryPane& m_pane;

@@ -380,7 +380,12 @@ void CMainFrame::SaveCardAsText() {
         return;
     }
     m_store.SelectCard(pane.CardItemText(selected.row));
-    const CardRecord& chosen = card.table->At(card.index);
+    CardRecord chosen = card.table->At(card.index);
+    // What the editor shows, typed changes included: they may have nowhere else to go (their category deleted
+    // by another program, say).
+    if (&pane == m_dataBar && IsLibrary(library) && library != kWebLibrary && m_dataBar->EditorHoldsSelectedCard()) {
+        chosen.content = m_dataBar->EditorText();
+    }
     if (const StoreError& error = card.table->ContentError()) {
         m_prompter.Notice(error.Message());
         return;

@@ -287,6 +287,66 @@ TEST_F(CardOperationsTest, save_writesTheEditorTextInTextLibrariesAndNothingForS
     EXPECT_EQ(ReadBytes(File("Quweb.001")), CategoryBytes("sites", {{"a", "about", "http://a"}}));
 }
 
+// The open category's file is deleted by another program while a card is edited: the save keeps the typed text,
+// putting the category back from the bin with the card in it, or saving the card into a category the user names.
+TEST_F(CardOperationsTest, save_intoACategoryDeletedElsewhere_keepsTheTypedText) {
+    const std::string fresh = ToStoredText("新类别");
+    const struct {
+        const char* what;
+        bool intoBin;                      // deleted into the bin (as the tool does), or removed outright
+        SaveAnswer choice;                 // with the bin: 放回类别 (Yes), 另存 (No), Cancel
+        std::optional<std::string> named;  // the category typed for 另存
+        const char* file;                  // where the card ends
+        std::string category;
+        std::vector<CardRecord> cards;
+    } cases[] = {
+        {"put back from the bin",
+         true,
+         SaveAnswer::Yes,
+         {},
+         "Qulan.001",
+         kAlpha,
+         {kThreeCards[0], {"two", "typed", ""}, kThreeCards[2]}},
+        {"into another category", true, SaveAnswer::No, kBeta, "Qulan.002", kBeta, {{"two", "typed", ""}}},
+        {"into a new category", true, SaveAnswer::No, fresh, "Qulan.001", fresh, {{"two", "typed", ""}}},
+        {"removed outright, made again", false, SaveAnswer::No, kAlpha, "Qulan.001", kAlpha, {{"two", "typed", ""}}},
+        {"kept in the editor", true, SaveAnswer::Cancel, {}, nullptr, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(store.CategoryFolder());
+        store.EnsureDataFolder();
+        OpenTwoCategories();
+        pane.SelectCardItem(1);
+        pane.editor = "typed";
+        pane.modified = true;
+        if (c.intoBin) {
+            ASSERT_FALSE(RecycleBin(store.CategoryFolder()).TrashCategory(File("Qulan.001"), 0));
+            prompter.chooseAnswer = c.choice;
+        } else {
+            std::filesystem::remove(File("Qulan.001"));
+            prompter.confirmAnswers = {c.choice != SaveAnswer::Cancel};
+        }
+        if (c.named) {
+            input.names = {c.named};
+        }
+        ops.SaveCard();
+        ASSERT_EQ(prompter.log.size(), 1u);
+        EXPECT_NE(prompter.log.back().text.find("删除或移走"), std::string::npos);
+        if (!c.file) {
+            EXPECT_TRUE(pane.modified);
+            EXPECT_EQ(pane.editor, "typed");
+            EXPECT_FALSE(std::filesystem::exists(File("Qulan.001")));
+        } else {
+            EXPECT_FALSE(pane.modified);
+            EXPECT_EQ(ReadBytes(File(c.file)), CategoryBytes(c.category, c.cards));
+            EXPECT_EQ(store.Remembered(0).categoryName, c.category);
+            EXPECT_EQ(store.Remembered(0).cardName, "two");
+        }
+        prompter.log.clear();
+    }
+}
+
 TEST_F(CardOperationsTest, stepping_asksTheSaveQuestionOnlyWhenThereIsSomewhereToGo) {
     OpenTwoCategories();
     pane.SelectCardItem(0);

@@ -227,6 +227,20 @@ private slots:
             QCOMPARE(test::ReadBytes(target.toStdString()), c.expected);
         }
         QCOMPARE(ExportText(4, {"hit", "content", "http://h"}), std::string("hit   http://h \r\n\r\ncontent"));
+        {
+            // What the editor shows goes out, typed changes and all, even with the category gone meanwhile.
+            World world;
+            test::WriteBytes(world.store.CategoryFolder() / "Qulan.001", test::CategoryBytes("cat", {{"a", "b", ""}}));
+            world.Open(0, "cat");
+            world.frame->Bar().SelectCardItem(0);
+            world.frame->View().SetText("typed");
+            world.frame->View().SetModified(true);
+            std::filesystem::remove(world.store.CategoryFolder() / "Qulan.001");
+            const QString target = QString::fromStdString((out / "typed.txt").string());
+            world.frame->SetSaveFileChooser([target] { return CMainFrame::TextFileChoice{target}; });
+            world.frame->Command(CommandId::SaveCardAsText)->trigger();
+            QCOMPARE(test::ReadBytes(target.toStdString()), std::string("typed"));
+        }
 
         World world;
         test::WriteBytes(world.store.CategoryFolder() / "Qulan.001", test::CategoryBytes("cat", {{"a", "b", ""}}));
