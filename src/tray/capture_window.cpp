@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
@@ -97,7 +98,15 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
     FollowMainWindow();
     m_categories->setCurrentIndex(initialCategory);
     // The main window opened another category, or another library.
-    connect(new StoreSignals(store, this), &StoreSignals::openCategoryChanged, this, &CaptureWindow::FollowMainWindow);
+    auto* storeSignals = new StoreSignals(store, this);
+    connect(storeSignals, &StoreSignals::openCategoryChanged, this, &CaptureWindow::FollowMainWindow);
+    // Another program's change: the main window has followed it by now, within the same take-in.
+    connect(storeSignals, &StoreSignals::changedOnDisk, this, [this] {
+        if (!m_vanished.empty()) {
+            m_goneElsewhere = std::exchange(m_vanished, {});
+            UpdateTitle();
+        }
+    });
     connect(m_categories, qOverload<int>(&QComboBox::activated), this, &CaptureWindow::OnCategoryChosen);
     connect(Control<QPushButton>(*this, res::kCaptureShrink), &QPushButton::clicked, this, &CaptureWindow::Shrink);
     connect(Control<QPushButton>(*this, res::kCaptureHideMain), &QPushButton::clicked, this,
@@ -113,6 +122,9 @@ void CaptureWindow::UpdateTitle() {
     if (!IsOurLibrary()) {
         setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("主窗口现在是“网络资源”，这里不能加入知识卡片")
                                              : QStringLiteral("主窗口现在不是“网络资源”，这里不能加入站点"));
+    } else if (!m_goneElsewhere.empty()) {
+        setWindowTitle(
+            QStringLiteral("类别“%1”已被别的程序删除，请确认类别后再加入").arg(ToScreenText(m_goneElsewhere)));
     } else if (name.empty()) {
         setWindowTitle(m_kind == Kind::Cards ? QStringLiteral("请先选择类别，再加入新知识卡片")
                                              : QStringLiteral("请先选择类别，再加入新站点"));
@@ -135,9 +147,16 @@ bool CaptureWindow::IsOurLibrary() const {
 }
 
 void CaptureWindow::FollowMainWindow() {
+    std::error_code ignored;
+    if (!m_file.empty() && m_store.Open().file != m_file && !std::filesystem::exists(m_file, ignored)) {
+        m_vanished = m_categoryName;
+        // Only the change being taken in now can tell whose doing it was.
+        QTimer::singleShot(0, this, [this] { m_vanished.clear(); });
+    }
     m_categories->clear();
     m_library = m_store.Library();
     m_file = m_store.Open().file;
+    m_categoryName = m_store.Open().storedName;
     if (IsOurLibrary()) {
         for (int i = 0; i < m_dataBar.CategoryCount(); ++i) {
             m_categories->addItem(ToScreenText(m_dataBar.CategoryAt(i)),
@@ -190,6 +209,13 @@ CardRecord CaptureWindow::TypedRecord() const {
 
 bool CaptureWindow::AddCard() {
     if (!ShowsTheOpenCategory()) {
+        return false;
+    }
+    if (!m_goneElsewhere.empty()) {
+        const std::string gone = std::exchange(m_goneElsewhere, {});
+        UpdateTitle();
+        m_prompter.Notice("类别“" + ToUtf8(gone) + "”已经被别的程序删除或移走了，本窗口现在对着“" +
+                          ToUtf8(m_store.Open().storedName) + "”。输入的内容还在，没有加入；确认类别后再按“加入”。");
         return false;
     }
     // The added card takes the editor's place: a card changed there is asked about first.
@@ -252,6 +278,7 @@ void CaptureWindow::OnCategoryChosen(int index) {
     if (!IsOurLibrary() || index < 0) {
         return;
     }
+    m_goneElsewhere.clear();  // chosen: that is where the card goes
     // As any move in the main window: a changed card there is asked about first; a failed save keeps both
     // windows on the old category.
     m_dataBar.ChooseCategory(index);

@@ -82,6 +82,12 @@ private:
     CTextDragEdit* m_description = nullptr;
     int m_library = -1;
     std::filesystem::path m_file;  // the category this window files into
+    std::string m_categoryName;    // its name, stored text
+    // The category this window filed into went away in the change being taken in, and its name; said when it was
+    // another program's doing (the user's own deletion needs no word).
+    std::string m_vanished;
+    // Deleted by another program: the title says so, and the next 加入 only says it, keeping what was typed.
+    std::string m_goneElsewhere;
     bool m_mainShown = true;
     bool m_closing = false;
 };

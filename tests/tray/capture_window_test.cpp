@@ -13,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "shell/main_frame.h"
 #include "store/codec.h"
+#include "store/recycle_bin.h"
 #include "support/scripted_prompter.h"
 #include "support/test_folder.h"
 #include "ui/dialog_builder.h"
@@ -162,6 +163,28 @@ private slots:
         QCOMPARE(world.prompter.notices.size(), std::size_t{1});
         QVERIFY(world.File("Qulan.001") != cat);
         QCOMPARE(world.store.Cards().At(1).name, std::string("card"));
+    }
+
+    // Another program deletes the category the window files into: the title says so, and the first 加入 only
+    // says it, keeping the typed card; the next one files it where the window now points.
+    void categoryDeletedElsewhere_isSaid_andTheTypedCardKept() {
+        World world(0);
+        world.store.TrackChangesOnDisk();
+        QVERIFY(world.window->windowTitle().contains(QStringLiteral("cat")));
+        world.Type(res::kCaptureName, QStringLiteral("card"));
+        QVERIFY(!RecycleBin(world.store.CategoryFolder()).TrashCategory(world.store.CategoryFolder() / "Qulan.001", 0));
+        world.store.TakeInChangesOnDisk();
+        QTRY_VERIFY(world.window->windowTitle().contains(QStringLiteral("已被别的程序删除")));
+        world.Add();
+        QCOMPARE(world.prompter.notices.size(), std::size_t{1});
+        QVERIFY2(world.prompter.notices[0].find("“cat”已经被别的程序删除") != std::string::npos,
+                 world.prompter.notices[0].c_str());
+        QCOMPARE(world.File("Qulan.002"), test::CategoryBytes("other", {}));
+        QCOMPARE(world.Field(res::kCaptureName), QStringLiteral("card"));
+        QVERIFY(world.window->windowTitle().contains(QStringLiteral("other")));
+        world.Add();
+        QCOMPARE(world.prompter.notices.size(), std::size_t{1});
+        QCOMPARE(world.store.Cards().At(0).name, std::string("card"));
     }
 
     void placeOffEveryScreen_isBroughtBackBeforeUseAndBeforeItIsStored() {
