@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -399,19 +400,93 @@ void DataBar::TakeInChangesOnDisk(int library) {
         return;  // another library is read again when its tab is chosen
     }
     m_othersChangesWaiting = false;
-    if (m_editor.Modified() && m_editorHoldsCard) {
-        // The card being typed into stays as it is; its save merges with what others wrote.
-        m_othersChangesWaiting = true;
-        return;
-    }
     if (QApplication::activeModalWidget()) {
         // Never under a question or a dialog that an operation of this window waits for.
         QTimer::singleShot(kModalRetryMs, this, [this, library] { TakeInChangesOnDisk(library); });
         return;
     }
+    const bool visible = isVisible() || m_editor.isVisible();
+    if (m_editor.Modified() && m_editorHoldsCard) {
+        // The card being typed into stays as it is; what cannot be followed now waits for its save, which
+        // merges with what others wrote.
+        m_othersChangesWaiting = !visible || !FollowKeepingTypedText();
+        return;
+    }
+    const ShownBefore before = ShownCardNow();
     m_stale = true;
-    if (isVisible() || m_editor.isVisible()) {
+    if (visible) {
         CatchUp();
+        FollowRenamedCard(before.card, before.index);
+    }
+}
+
+DataBar::ShownBefore DataBar::ShownCardNow() const {
+    const SelectedRecord shown = ShownCard();
+    return shown.table ? ShownBefore{shown.table->At(shown.index), shown.index} : ShownBefore{};
+}
+
+bool DataBar::FollowKeepingTypedText() {
+    const TreeSelection selected = SelectedItem();
+    if (selected.kind != TreeSelection::Kind::Card || !m_store.Open().IsOpen()) {
+        return false;
+    }
+    const std::string name = CardItemText(selected.row);
+    const std::size_t mine = m_store.Cards().FindFirst(name);
+    std::string categoryName;
+    std::int32_t count = 0;
+    CardTable theirs;
+    if (mine >= m_store.Cards().Size() || ReadCategoryFile(m_store.Open().file, ReadMode::ContentsOnDemand,
+                                                           HeaderCheck::Check, {categoryName, count, &theirs})) {
+        return false;
+    }
+    const std::size_t found = theirs.FindFirst(name);
+    if (found >= theirs.Size() || !(theirs.At(found) == m_store.Cards().At(mine)) || theirs.ContentError() ||
+        m_store.Cards().ContentError()) {
+        return false;  // they changed this very card too: its save merges both
+    }
+    const std::string typed = m_editor.Text();
+    const QTextCursor cursor = m_editor.textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int scrolled = m_editor.verticalScrollBar()->value();
+    m_store.SelectCard(name);
+    Load();
+    if (!CurrentCardItem().isValid() || CardItemText(m_model->CardRow(CurrentCardItem())) != name) {
+        return false;  // not expected: the card was checked; the text still stands in the editor as typed
+    }
+    m_editor.SetText(typed);
+    m_editor.SetModified(true);
+    QTextCursor restored = m_editor.textCursor();
+    const int end = m_editor.document()->characterCount() - 1;
+    restored.setPosition(std::min(anchor, end));
+    restored.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
+    m_editor.setTextCursor(restored);
+    m_editor.verticalScrollBar()->setValue(scrolled);
+    UpdateEditorMode();
+    return true;
+}
+
+void DataBar::FollowRenamedCard(const std::optional<CardRecord>& shown, std::size_t shownAt) {
+    if (!shown || SelectedItem().kind == TreeSelection::Kind::Card) {
+        return;
+    }
+    const CardTable& cards = m_store.Cards();
+    if (cards.FindFirst(shown->name) < cards.Size()) {
+        return;  // still there under its name: not shown for another reason
+    }
+    // Renamed in its place first, else anywhere with the same text and address.
+    std::size_t found = cards.Size();
+    if (shownAt < cards.Size() && cards.At(shownAt).content == shown->content &&
+        cards.At(shownAt).address == shown->address) {
+        found = shownAt;
+    }
+    for (std::size_t i = 0; i < cards.Size() && found == cards.Size(); ++i) {
+        if (cards.At(i).content == shown->content && cards.At(i).address == shown->address) {
+            found = i;
+        }
+    }
+    if (found < cards.Size()) {
+        SelectCardItem(static_cast<int>(found));
     }
 }
 

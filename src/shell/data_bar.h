@@ -110,6 +110,12 @@ private:
     void CatchUp();
     // Others' writes to the library's category files: shown at once, unless a card is being typed into.
     void TakeInChangesOnDisk(int library);
+    // Others changed the open category while a card has unsaved text: the list follows them and the typed text
+    // stays, unsaved, with its cursor, as long as they left that card as it was read (else its save merges both
+    // sides later). False when it could not follow.
+    bool FollowKeepingTypedText();
+    // After a reload: the card shown before, renamed by another writer, is found by its text and shown again.
+    void FollowRenamedCard(const std::optional<CardRecord>& shown, std::size_t shownAt);
     void ShowSummary();
     void ShowCard(std::size_t index);
     // Anything but a card of the open table: the editor is read-only until a card is shown again.
@@ -151,6 +157,11 @@ private:
     // Others changed the store while the bar was not seen.
     bool m_stale = false;
     bool m_othersChangesWaiting = false;  // others wrote while a card had unsaved text
+    struct ShownBefore {
+        std::optional<CardRecord> card;
+        std::size_t index = 0;
+    };
+    ShownBefore ShownCardNow() const;
 };
 
 }  // namespace quillet

@@ -274,7 +274,8 @@ private slots:
     }
 
     // The tool adds and changes cards while the program runs: the watcher brings them into the tree within a
-    // second, the selected card stays selected and shows its new text; a card with unsaved text keeps it.
+    // second, the selected card stays selected and shows its new text; a card with unsaved text keeps it, and
+    // its cursor, while the list goes on following; a card the tool renames stays shown under its new name.
     void othersWrites_showWithinASecond_butNeverOverUnsavedText() {
         World world;
         world.Seed("Qulan.001", "c", {{"a", "text a", ""}, {"b", "text b", ""}});
@@ -293,15 +294,24 @@ private slots:
 
         QTest::keyClicks(&world.frame->View(), QStringLiteral("!"));
         QVERIFY(!tool.AppendCard(world.store.CategoryFolder() / "Qulan.001", {"m", "more", ""}, nameTaken));
-        QTest::qWait(1300);
-        QCOMPARE(world.CardCount(), 3);
-        QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("!b changed"));
-        world.frame->Command(CommandId::SaveCard)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), 4, 1500);
+        QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("!b changed"));
+        QVERIFY(world.frame->View().Modified());
+        QCOMPARE(world.frame->View().textCursor().position(), 1);
+        QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("b"));
+        QTest::keyClicks(&world.frame->View(), QStringLiteral("?"));
+        world.frame->Command(CommandId::SaveCard)->trigger();
         QCOMPARE(test::ReadBytes(world.store.CategoryFolder() / "Qulan.001"),
                  test::CategoryBytes(
-                     "c", {{"a", "text a", ""}, {"b", "!b changed", ""}, {"n", "new", ""}, {"m", "more", ""}}));
+                     "c", {{"a", "text a", ""}, {"b", "!?b changed", ""}, {"n", "new", ""}, {"m", "more", ""}}));
         QVERIFY(world.prompter.notices.empty());
+
+        // Renamed by the tool while shown: still shown, under its new name.
+        CardTable renamed = world.store.Cards();
+        renamed.ReplaceFirstNamed("b", [](const CardRecord& card) { return CardRecord{"b2", card.content, ""}; });
+        QVERIFY(!WriteCategoryFile(world.store.CategoryFolder() / "Qulan.001", "c", renamed));
+        QTRY_COMPARE_WITH_TIMEOUT(world.Tree().currentIndex().data().toString(), QStringLiteral("b2"), 1500);
+        QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("!?b changed"));
     }
 
     // A file-sync tool leaves a conflict copy of the open category: it is never listed, its cards come into the
