@@ -1,5 +1,7 @@
 #include "app/start_requests.h"
 
+#include <algorithm>
+
 #include "reading/reading_mode.h"
 #include "shell/main_frame.h"
 #include "store/codec.h"
@@ -13,6 +15,23 @@ StartRequests::StartRequests(CMainFrame& frame, CardStore& store, CaptureWindows
     : m_frame(frame), m_store(store), m_captures(captures), m_tray(tray), m_reading(reading), m_prompter(prompter) {}
 
 void StartRequests::CarryOut(const StartRequest& request) {
+    if (m_inHand) {
+        if (request != *m_inHand && std::ranges::find(m_waiting, request) == m_waiting.end()) {
+            m_waiting.push_back(request);
+        }
+        return;
+    }
+    m_inHand = request;
+    CarryOutNow(request);
+    while (!m_waiting.empty()) {
+        m_inHand = m_waiting.front();
+        m_waiting.pop_front();
+        CarryOutNow(*m_inHand);
+    }
+    m_inHand.reset();
+}
+
+void StartRequests::CarryOutNow(const StartRequest& request) {
     switch (request.action) {
         case StartRequest::Action::Show:
             Show();

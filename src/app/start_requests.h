@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <string>
 
 #include "shell/command_line.h"
@@ -20,9 +22,13 @@ public:
     StartRequests(CMainFrame& frame, CardStore& store, CaptureWindows& captures, HiddenMode& tray, ReadingMode& reading,
                   Prompter& prompter);
 
+    // A request that comes while another is carried out (its message box open, whose event loop serves the
+    // next start) waits for it, and one like a request waiting or in hand is dropped: thousands of starts make
+    // one box at a time, never a pile of nested ones.
     void CarryOut(const StartRequest& request);
 
 private:
+    void CarryOutNow(const StartRequest& request);
     // The program comes to the front as it is: entry mode raised, reading mode's panel out, from the tray back
     // to entry mode.
     void Show();
@@ -34,6 +40,8 @@ private:
     HiddenMode& m_tray;
     ReadingMode& m_reading;
     Prompter& m_prompter;
+    std::optional<StartRequest> m_inHand;
+    std::deque<StartRequest> m_waiting;
 };
 
 }  // namespace quillet

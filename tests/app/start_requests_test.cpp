@@ -110,6 +110,31 @@ private slots:
         QTRY_COMPARE(program.prompter.notices.size(), std::size_t{1});
         QCOMPARE(program.prompter.notices[0], std::string("没有这个类别：无"));
     }
+
+    // Starts that come while a request's message box is open wait for it instead of opening boxes inside it
+    // (thousands of them ran the stack out); the same request again makes no second box.
+    void requestsDuringAMessageBox_waitAndAreNotRepeated() {
+        Program program;
+        int depth = 0;
+        int deepest = 0;
+        bool startedMore = false;
+        program.prompter.whileNoticeShown = [&] {
+            deepest = std::max(deepest, ++depth);
+            if (!std::exchange(startedMore, true)) {
+                for (const char* category : {"无", "无", "无", "另一个无"}) {
+                    QCOMPARE(program.StartAgain(
+                                 {QStringLiteral("--new-card"), QStringLiteral("0"), QString::fromUtf8(category)}),
+                             0);
+                }
+            }
+            --depth;
+        };
+        QCOMPARE(program.StartAgain({QStringLiteral("--new-card"), QStringLiteral("0"), QStringLiteral("无")}), 0);
+        QTRY_COMPARE(program.prompter.notices.size(), std::size_t{2});
+        QTest::qWait(200);
+        QCOMPARE(program.prompter.notices, (std::vector<std::string>{"没有这个类别：无", "没有这个类别：另一个无"}));
+        QCOMPARE(deepest, 1);
+    }
 };
 
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
         notices.push_back(text);
         captions.push_back(caption);
         Record({"notice", text, caption});
+        if (whileNoticeShown) {
+            whileNoticeShown();
+        }
     }
     bool Confirm(const std::string& text, Default preferred) override {
         preferredAnswers.push_back(preferred);
@@ -52,6 +56,8 @@ public:
     SaveAnswer saveAnswer = SaveAnswer::No;
     SaveAnswer chooseAnswer = SaveAnswer::Cancel;
     bool scriptOnly = false;
+    // Runs inside Notice, as a message box's own event loop would run what comes meanwhile.
+    std::function<void()> whileNoticeShown;
     std::vector<std::string> unexpected;
 
 private:
