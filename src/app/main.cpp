@@ -55,7 +55,11 @@ int main(int argc, char* argv[]) {
                                                   *profile);
     }
     quillet::CQuilletApp quillet(folder, prompter, *profile);
-    quillet.SetStartRequest(line.request);
+    quillet::StartRequest request = line.request;
+    if (line.dataFolder) {
+        request.dataFolder = folder.string();  // a running program on another folder says so
+    }
+    quillet.SetStartRequest(request);
     if (!quillet.InitInstance(QApplication::arguments())) {
         return 0;
     }

@@ -52,6 +52,8 @@ void StartRequests::CarryOutNow(const StartRequest& request) {
         case StartRequest::Action::Hide:
             if (m_tray.Mode() == ProgramMode::Entry) {
                 m_tray.HideToTray();
+            } else if (ReadingWindow* window = m_reading.Window(); window && m_tray.Mode() == ProgramMode::Reading) {
+                window->Leave(ReadingWindow::Way::Tray);  // as its own 隐 button does
             }
             break;
     }
@@ -80,9 +82,15 @@ void StartRequests::Show() {
 
 void StartRequests::OpenCapture(int library, const std::string& category, const std::string& address) {
     DataBar& bar = m_frame.Bar();
+    if (library < 0 && !IsLibrary(m_store.Library())) {
+        // Reading mode's search results are no library to file into: the library the data bar shows is.
+        library = bar.ShownLibrary();
+    }
     if (library >= 0 && !bar.ShowCategory(library, ToStoredText(category))) {
-        if (!category.empty() && m_store.Library() == library) {
-            m_prompter.Notice("没有这个类别：" + category);
+        // Not switched: the user stayed with a changed card, and knows why.
+        if (m_store.Library() == library) {
+            m_prompter.Notice(category.empty() ? std::string("这个资料库还没有类别，请先创建一个类别。")
+                                               : "没有这个类别：" + category);
         }
         return;
     }

@@ -133,6 +133,11 @@ void EdgePanel::Tuck(bool tucked) {
 
 bool EdgePanel::MayHide() const { return !QApplication::activePopupWidget() && !QApplication::activeModalWidget(); }
 
+void EdgePanel::StayOutUntilVisited() {
+    m_stayOut = true;
+    Tuck(false);
+}
+
 void EdgePanel::CheckCursor(const QPoint& globalCursor) {
     if (m_dragging) {
         return;
@@ -145,7 +150,8 @@ void EdgePanel::CheckCursor(const QPoint& globalCursor) {
     const PanelShape shape = Shape();
     const bool over = m_tucked ? geometry().contains(globalCursor)
                                : ToQt(shape.body).contains(inWindow) || ToQt(shape.tab).contains(inWindow);
-    if (over || m_pinned) {
+    m_stayOut = m_stayOut && !over;
+    if (over || m_pinned || m_stayOut) {
         Tuck(false);
     } else if (MayHide()) {
         Tuck(true);

@@ -37,6 +37,9 @@ public:
     bool IsTucked() const { return m_tucked; }
     bool IsPinned() const { return m_pinned; }
     void SetPinned(bool pinned);
+    // Out, and staying out until the cursor has been over it once (brought forward by a later start, say, when
+    // the cursor is elsewhere): then hiding as usual.
+    void StayOutUntilVisited();
     // Where the panel stands when out, in global coordinates.
     QRect DockedGeometry() const;
     // The tab and its button in the window's own coordinates, as the window is now.
@@ -88,6 +91,7 @@ private:
     int m_along = 0;
     bool m_tucked = false;
     bool m_pinned = false;
+    bool m_stayOut = false;
     bool m_dragging = false;
     bool m_applying = false;
     QPoint m_grab;  // the cursor's place in the window at the press

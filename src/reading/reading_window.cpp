@@ -214,6 +214,7 @@ void ReadingWindow::ShowDocked(Dock dock) {
 void ReadingWindow::Reveal() {
     const Dock dock = CurrentDock();
     DockAt(dock.edge, dock.along, ScreenArea(), false);
+    StayOutUntilVisited();
     show();
     raise();
     activateWindow();

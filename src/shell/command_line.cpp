@@ -29,7 +29,7 @@ std::string StartRequest::Encoded() const {
         return text;
     };
     return std::to_string(static_cast<int>(action)) + kSeparator + std::to_string(library) + kSeparator +
-           clean(category) + kSeparator + clean(address);
+           clean(category) + kSeparator + clean(address) + kSeparator + clean(dataFolder);
 }
 
 std::optional<StartRequest> StartRequest::Decoded(const std::string& line) {
@@ -41,7 +41,9 @@ std::optional<StartRequest> StartRequest::Decoded(const std::string& line) {
             fields.back() += c;
         }
     }
-    if (fields.size() != 4 || fields[0].size() != 1 || fields[0][0] < '0' || fields[0][0] > '4') {
+    // Four fields from a start of an earlier version, which named no data folder.
+    if ((fields.size() != 4 && fields.size() != 5) || fields[0].size() != 1 || fields[0][0] < '0' ||
+        fields[0][0] > '4') {
         return std::nullopt;
     }
     StartRequest request;
@@ -49,6 +51,7 @@ std::optional<StartRequest> StartRequest::Decoded(const std::string& line) {
     request.library = fields[1] == "-1" ? -1 : LibraryNamed(fields[1]);
     request.category = fields[2];
     request.address = fields[3];
+    request.dataFolder = fields.size() > 4 ? fields[4] : std::string();
     return request;
 }
 

@@ -11,9 +11,10 @@ namespace quillet {
 struct StartRequest {
     enum class Action { Show, NewCard, NewSite, Reading, Hide };
     Action action = Action::Show;
-    int library = -1;      // NewCard: the library, -1 for the one shown
-    std::string category;  // NewCard: the category's name (UTF-8), empty for the one shown
-    std::string address;   // NewSite: the address to fill in
+    int library = -1;        // NewCard: the library, -1 for the one shown
+    std::string category;    // NewCard: the category's name (UTF-8), empty for the one shown
+    std::string address;     // NewSite: the address to fill in
+    std::string dataFolder;  // given with --data: the folder that start was asked to use (absolute)
 
     bool operator==(const StartRequest&) const = default;
     // One line of text for the hand-over, and back; nothing for a line that is not one.

@@ -584,12 +584,20 @@ void DataBar::OnCategoryChosen(int index) {
     ChooseCategory(index);
 }
 
+int DataBar::ShownLibrary() const { return std::clamp(m_tabs->currentIndex(), 0, kLibraryCount - 1); }
+
 bool DataBar::ShowCategory(int library, const std::string& categoryName) {
     if (!IsLibrary(library)) {
         return false;
     }
     if (library != m_store.Library()) {
-        m_tabs->setCurrentIndex(library);  // asks about a changed card; staying keeps the tab
+        // Asks about a changed card; staying keeps the tab. The tab may show it already while the store is on
+        // reading mode's search results, which have no tab here.
+        if (m_tabs->currentIndex() == library) {
+            OnTabChanged(library);
+        } else {
+            m_tabs->setCurrentIndex(library);
+        }
         if (m_store.Library() != library) {
             return false;
         }

@@ -76,6 +76,8 @@ public:
     // Choosing a category from elsewhere (a capture window): the save question for a changed card first, as
     // every move asks it. False when the save failed: nothing changed.
     bool ChooseCategory(int index);
+    // The library of the tab shown: a real one, also while the store is on reading mode's search results.
+    int ShownLibrary() const;
     // Shows that library and its category of that name (stored text; empty: the one the library shows), asking
     // about a changed card as any move does. False when the user stayed, or there is no such category.
     bool ShowCategory(int library, const std::string& categoryName);

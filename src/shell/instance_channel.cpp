@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <cstring>
 
 #include "store/instance_lock.h"
 
@@ -45,8 +46,17 @@ void InstanceChannel::Serve() {
             }
             QByteArray line = socket->readLine(kLongestRequest);
             line.chop(line.endsWith('\n') ? 1 : 0);  // the tabs at its end are empty fields, never trimmed
-            const std::optional<StartRequest> request = StartRequest::Decoded(line.toStdString());
-            socket->write(request ? "ok\n" : "no\n");
+            std::optional<StartRequest> request = StartRequest::Decoded(line.toStdString());
+            std::error_code ignored;
+            if (request && !request->dataFolder.empty() && !m_programFolder.empty() &&
+                std::filesystem::weakly_canonical(request->dataFolder, ignored) !=
+                    std::filesystem::weakly_canonical(m_programFolder, ignored)) {
+                // Another data folder: said to that start, and nothing of this program's is shown for it.
+                socket->write(QByteArray("elsewhere\t") + QByteArray::fromStdString(m_programFolder.string()) + "\n");
+                request.reset();
+            } else {
+                socket->write(request ? "ok\n" : "no\n");
+            }
             socket->flush();
             socket->disconnectFromServer();
             if (request) {
@@ -59,7 +69,7 @@ void InstanceChannel::Serve() {
     }
 }
 
-bool InstanceChannel::HandOver(const StartRequest& request, int patienceMs) {
+bool InstanceChannel::HandOver(const StartRequest& request, int patienceMs, std::string* elsewhere) {
     QElapsedTimer clock;
     clock.start();
     QLocalSocket socket;
@@ -77,7 +87,11 @@ bool InstanceChannel::HandOver(const StartRequest& request, int patienceMs) {
             return false;
         }
     }
-    return socket.readLine().trimmed() == "ok";
+    const QByteArray answer = socket.readLine().trimmed();
+    if (answer.startsWith("elsewhere\t") && elsewhere) {
+        *elsewhere = answer.mid(static_cast<qsizetype>(std::strlen("elsewhere\t"))).toStdString();
+    }
+    return answer == "ok";
 }
 
 }  // namespace quillet

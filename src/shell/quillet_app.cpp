@@ -56,11 +56,17 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     // Every window and message box carries the program's picture, not a generic one.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/images/quillet.svg")));
     if (!m_lock.TryAcquire()) {
-        if (!InstanceChannel::HandOver(m_request)) {
-            m_prompter.Notice("青榆资料夹已经正在运行!");
+        std::string elsewhere;
+        if (InstanceChannel::HandOver(m_request, 1000, &elsewhere)) {
+            return false;
         }
+        m_prompter.Notice(elsewhere.empty()
+                              ? std::string("青榆资料夹已经正在运行!")
+                              : "青榆资料夹已经在运行，用的是另一个资料文件夹：\n" + elsewhere +
+                                    "\n\n同一时间只能运行一个青榆资料夹。要用这个资料文件夹，请先退出正在运行的程序。");
         return false;
     }
+    m_channel.SetProgramFolder(m_store.ProgramFolder());
     m_channel.Listen();
     // Holding the instance lock, the program is the only writer of its settings: a temporary file beside them
     // is left from a run that died.

@@ -2,16 +2,21 @@
 #include "app/start_requests.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "reading/card_viewer_control.h"
 #include "reading/reading_mode.h"
+#include "res/resource_ids.h"
 #include "shell/quillet_app.h"
 #include "store/codec.h"
 #include "support/scripted_prompter.h"
 #include "support/test_folder.h"
 #include "tray/capture_window.h"
 #include "tray/hidden_mode.h"
+#include "ui/dialog_builder.h"
 
 namespace quillet {
 
@@ -109,6 +114,53 @@ private slots:
         QCOMPARE(program.StartAgain({QStringLiteral("--new-card"), QStringLiteral("0"), QStringLiteral("无")}), 0);
         QTRY_COMPARE(program.prompter.notices.size(), std::size_t{1});
         QCOMPARE(program.prompter.notices[0], std::string("没有这个类别：无"));
+    }
+
+    // Reading mode, on its search tab: a second start brings the window out and it stays out until visited,
+    // --new-card files into a real library, --hide leaves for the tray as 隐 does; a start for another data
+    // folder is told which folder this program uses.
+    void secondStartsInReadingMode() {
+        Program program;
+        program.reading->Enter();
+        QTRY_VERIFY(program.reading->Window() != nullptr);
+        ReadingWindow& window = *program.reading->Window();
+        Control<QTabBar>(window.Body(), res::kReadingTabs)->setCurrentIndex(kSearchResultsLibrary);
+        QCOMPARE(program.app.Store().Library(), kSearchResultsLibrary);
+        QCOMPARE(program.StartAgain({}), 0);
+        QTRY_VERIFY(!window.IsTucked());
+        window.CheckCursor(window.DockedGeometry().bottomRight() + QPoint(300, 300));
+        QVERIFY2(!window.IsTucked(), "out until the cursor has been there");
+        window.CheckCursor(window.DockedGeometry().center());
+        window.CheckCursor(window.DockedGeometry().bottomRight() + QPoint(300, 300));
+        QVERIFY(window.IsTucked());
+
+        QCOMPARE(program.StartAgain({QStringLiteral("--new-card"), QStringLiteral("0"), QStringLiteral("工具")}), 0);
+        QTRY_VERIFY(program.Capture() != nullptr);
+        QCOMPARE(program.app.Store().Open().storedName, ToStoredText("工具"));
+        delete program.Capture();
+        Control<QTabBar>(window.Body(), res::kReadingTabs)->setCurrentIndex(kSearchResultsLibrary);
+        QCOMPARE(program.StartAgain({QStringLiteral("--new-card")}), 0);
+        QTRY_VERIFY(program.Capture() != nullptr);
+        QVERIFY(IsLibrary(program.app.Store().Library()) && program.app.Store().Library() != kWebLibrary);
+        QVERIFY(program.Capture()->windowTitle().startsWith(QStringLiteral("在“")));
+        QVERIFY(program.prompter.notices.empty());
+        delete program.Capture();
+
+        // Handed over from a thread of its own: this thread's event loop serves the answer.
+        std::string elsewhere;
+        std::atomic<int> handed = -1;
+        StartRequest other;
+        other.dataFolder = (program.home / "other").string();
+        std::thread start([&] { handed = InstanceChannel::HandOver(other, 5000, &elsewhere) ? 1 : 0; });
+        QTRY_VERIFY(handed != -1);
+        start.join();
+        QCOMPARE(handed.load(), 0);
+        QCOMPARE(elsewhere, program.home.Path().string());
+        QVERIFY(program.prompter.notices.empty());
+
+        QCOMPARE(program.StartAgain({QStringLiteral("--hide")}), 0);
+        QTRY_VERIFY(program.reading->Window() == nullptr);
+        QVERIFY(program.tray->Mode() != ProgramMode::Reading);
     }
 
     // Starts that come while a request's message box is open wait for it instead of opening boxes inside it

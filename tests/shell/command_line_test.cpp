@@ -13,7 +13,7 @@ namespace {
 using Action = StartRequest::Action;
 
 StartRequest Asked(Action action, int library = -1, std::string category = {}, std::string address = {}) {
-    return {action, library, std::move(category), std::move(address)};
+    return {action, library, std::move(category), std::move(address), {}};
 }
 
 TEST(CommandLine, options_asATable) {
@@ -63,7 +63,7 @@ TEST(CommandLine, options_asATable) {
         // What a later start hands over comes back whole.
         EXPECT_EQ(StartRequest::Decoded(line.request.Encoded()), line.request);
     }
-    for (const char* garbage : {"", "x", "7\t-1\t\t", "0\t-1\t", "0\t-1\t\t\t"}) {
+    for (const char* garbage : {"", "x", "7\t-1\t\t", "0\t-1\t", "0\t-1\t\t\t\t"}) {
         EXPECT_FALSE(StartRequest::Decoded(garbage)) << garbage;
     }
 }
