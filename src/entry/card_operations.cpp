@@ -600,13 +600,9 @@ void CardOperations::NewCard() {
         return;
     }
     if (Library() != kWebLibrary) {
+        // On the category's own row too (where the program starts): the card goes into the open category.
         const EntryPane::TreeSelection selected = m_pane.SelectedItem();
-        if (selected.kind == Kind::Category && m_pane.CardItemCount() > 0) {
-            MarkSaved();
-            return;
-        }
-        if (selected.kind != Kind::None &&
-            !SaveQuestionAllowsLeaving(selected.kind == Kind::Card ? selected.row : -1)) {
+        if (selected.kind == Kind::Card && !SaveQuestionAllowsLeaving(selected.row)) {
             return;
         }
     }

@@ -375,18 +375,16 @@ TEST_F(CardOperationsTest, stepping_asksTheSaveQuestionOnlyWhenThereIsSomewhereT
               CategoryBytes(kAlpha, {kThreeCards[0], {"two", "kept", ""}, kThreeCards[2]}));
 }
 
-TEST_F(CardOperationsTest, newCard_needsACategoryAndIgnoresTheNodeOfANonEmptyOne) {
+TEST_F(CardOperationsTest, newCard_needsACategory_andFilesIntoTheOpenOne) {
     ops.NewCard();
     EXPECT_EQ(Shown(), std::vector<std::string>{"notice:没有选择所属类别，创建失败！"});
 
+    // The category's own row, as after start: the card goes into that category.
     OpenTwoCategories();
-    ops.NewCard();
-    EXPECT_TRUE(capture.opened.empty()) << "the category node of a category with cards";
-
-    pane.SelectCardItem(2);
     ops.NewCard();
     EXPECT_EQ(capture.opened, (std::vector<std::pair<int, int>>{{0, 0}}));
     EXPECT_TRUE(capture.IsOpen());
+    pane.SelectCardItem(2);
     ops.NewCard();
     EXPECT_EQ(capture.opened.size(), 1u) << "one capture window at a time";
 }
