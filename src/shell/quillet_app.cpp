@@ -73,6 +73,15 @@ bool CQuilletApp::InitInstance(const QStringList& arguments) {
     RemoveTemporaryFiles(m_store.ProgramFolder());
     if (LoadSettingsFile(SettingsFile(), m_settings, m_store)) {
         m_store.EnsureDataFolder();
+    } else if (m_store.ListCategories(m_store.Library()).empty()) {
+        // No settings yet (a first start, or cards brought from elsewhere): the first library that has
+        // categories, not an empty tab.
+        for (int library = 0; library < kLibraryCount; ++library) {
+            if (!m_store.ListCategories(library).empty()) {
+                m_store.ChooseLibrary(library);
+                break;
+            }
+        }
     }
     FinishInterruptedWork();
     const bool withPictures = !IsQuietStart(arguments);

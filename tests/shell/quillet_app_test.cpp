@@ -101,6 +101,21 @@ private slots:
         again.ExitInstance();
     }
 
+    // Cards brought along but no settings yet: the first start shows the library that has them.
+    void firstStart_showsTheLibraryThatHasCards() {
+        test::TestFolder home;
+        std::filesystem::create_directories(home / "Qu_data");
+        test::WriteBytes(home / "Qu_data" / "Qulan.001", test::CategoryBytes("c", {{"a", "1", ""}}));
+        QSettings profile(QString::fromStdString((home / "profile.ini").string()), QSettings::IniFormat);
+        RecordingPrompter prompter;
+        CQuilletApp app(home.Path(), prompter, profile);
+        QVERIFY(app.InitInstance(kQuiet));
+        QCOMPARE(app.Store().Library(), 0);
+        QCOMPARE(app.Frame()->Bar().CardItemCount(), 1);
+        app.Frame()->close();
+        app.ExitInstance();
+    }
+
     // The first instance is the real program in its own process; the second start is this process. It hands
     // its request over and ends; only a program that does not answer gets the box.
     void secondStart_handsOverOrSaysSo_andLeavesTheSettingsAlone() {
