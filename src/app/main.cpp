@@ -53,6 +53,8 @@ int main(int argc, char* argv[]) {
     } else {
         folder = quillet::OfferMoveOutOfBuildTree(quillet::DefaultProgramFolder(), quillet::PerUserFolder(), prompter,
                                                   *profile);
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);  // the settings are written there
     }
     quillet::CQuilletApp quillet(folder, prompter, *profile);
     quillet::StartRequest request = line.request;

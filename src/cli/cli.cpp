@@ -55,7 +55,8 @@ public:
             }
         }
         std::filesystem::path home;
-        if (args.size() >= 2 && args[0] == "--home") {
+        const bool homeGiven = args.size() >= 2 && args[0] == "--home";
+        if (homeGiven) {
             home = args[1];
             args.erase(args.begin(), args.begin() + 2);
         } else {
@@ -68,8 +69,9 @@ public:
         if (args.empty()) {
             return Usage();
         }
-        // Said plainly, not as a lock file that cannot be made: a mistyped --home is the usual cause.
-        if (std::error_code error; !std::filesystem::is_directory(home, error)) {
+        // Said plainly, not as a lock file that cannot be made: a mistyped --home is the usual cause. The
+        // per-user folder is made by the first write.
+        if (std::error_code error; homeGiven && !std::filesystem::is_directory(home, error)) {
             m_err << "程序文件夹“" << home.string() << "”不存在\n";
             return kRefused;
         }
@@ -167,6 +169,8 @@ private:
             m_store.AcquireDataLock(holder);
         } else {
             if (access == Access::Creates) {
+                std::error_code ignored;
+                std::filesystem::create_directories(m_store.ProgramFolder(), ignored);  // the per-user folder
                 m_store.EnsureDataFolder();
             }
             if (StoreError error = m_store.AcquireDataLock(holder, DataFolderLock::Hold::Brief,
@@ -453,7 +457,7 @@ private:
                 report(item.file, "回收站中的这一项已经损坏，不能还原：" + item.error.Message());
             }
         }
-        if (!m_store.HoldsDataLock()) {
+        if (std::error_code none; !m_store.HoldsDataLock() && std::filesystem::exists(folder, none)) {
             m_err << "资料文件夹正被另一个程序使用，本次检查没有处理中断的工作。\n";
         }
         return status;
@@ -1002,6 +1006,15 @@ private:
             arguments.Value("-o") ? arguments.Value("-o") : arguments.Value("--output");
         std::error_code ignored;
         const bool intoFolder = output && std::filesystem::is_directory(*output, ignored);
+        if (output && !intoFolder) {
+            // A folder meant (a trailing slash) or the folder of the file named: it must be there.
+            const std::filesystem::path named(*output);
+            const std::filesystem::path folder = output->ends_with('/') ? named : named.parent_path();
+            if (!folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
+                m_err << "文件夹不存在：" << EscapedName(folder.string()) << "\n请先建立这个文件夹，再导出。\n";
+                return kRefused;
+            }
+        }
         std::vector<std::pair<std::string, CardTable>> categories;  // UTF-8 name, cards
         for (const CategoryInfo& info : List()) {
             const std::string name = ToUtf8(info.name);

@@ -30,11 +30,7 @@ std::filesystem::path DefaultProgramFolder(const std::filesystem::path& executab
         return beside;
     }
     const std::filesystem::path perUser = PerUserFolder();
-    if (perUser.empty()) {
-        return beside;
-    }
-    std::filesystem::create_directories(perUser, error);
-    return perUser;
+    return perUser.empty() ? beside : perUser;  // made by the first write, not by a look
 }
 
 std::filesystem::path FindProgramFile(std::string_view name, const std::filesystem::path& executableFolder) {

@@ -9,8 +9,9 @@ namespace quillet {
 std::filesystem::path ExecutableFolder();
 
 // The folder that holds Qu_data and the settings file: a Qu_data folder that already stands beside the
-// executable (portable use, and every older installation's cards), else the per-user folder. Neither the build
-// tree nor any other folder gets a data folder made on its own.
+// executable (portable use, and every older installation's cards), else the per-user folder, which is not
+// made here: a command that only reads leaves no empty folder behind. Neither the build tree nor any other
+// folder gets a data folder made on its own.
 std::filesystem::path DefaultProgramFolder(const std::filesystem::path& executableFolder = ExecutableFolder());
 
 // $XDG_DATA_HOME/Quillet, or ~/.local/share/Quillet; empty when neither variable says where that is.

@@ -189,6 +189,13 @@ TEST_F(CliExportTest, intoAFolder_writesOneFilePerCategory) {
     EXPECT_NE(ReadBytes(again / "a／b (2).txt").find("other"), std::string::npos);
     EXPECT_NE(ReadBytes(again / "_..txt").find("dots"), std::string::npos);
     EXPECT_NE(ReadBytes(again / "_. (2).txt").find("underscore"), std::string::npos);
+    // Into a folder that is not there: said so, nothing made.
+    for (const std::string& missing : {(again / "missing/").string(), (again / "missing" / "x.md").string()}) {
+        const Result result = Run({"export", "0", "-o", missing});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("请先建立这个文件夹"), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(again / "missing"));
     // Nor over the settings file beside the data folder.
     WriteBytes(home / "Quillet.tmp", "settings");
     EXPECT_EQ(Run({"export", "0", "笔记", "-o", (home / "Quillet.tmp").string()}).status, 1);

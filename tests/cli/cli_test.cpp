@@ -312,6 +312,26 @@ TEST_F(CliTest, conflictCopies_areReportedByCheck_andMergedCardByCard) {
     EXPECT_NE(Run({"trash", "list"}).out.find("（整个类别，2 张卡片）"), std::string::npos) << "the copy is in the bin";
 }
 
+// Without --home: a command that only reads leaves no empty per-user folder behind; the first write makes it.
+TEST(CliPerUserFolder, readsMakeNoFolder_theFirstWriteDoes) {
+    const TestFolder data;
+    const std::filesystem::path perUser = data / "Quillet";
+    ::setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    const auto run = [](std::vector<std::string> args) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        return RunCli(args, in, out, err);
+    };
+    for (const std::vector<std::string>& read : std::vector<std::vector<std::string>>{
+             {"categories", "0"}, {"stats"}, {"search", "x"}, {"trash", "list"}, {"check"}}) {
+        run(read);
+        EXPECT_FALSE(std::filesystem::exists(perUser)) << read[0];
+    }
+    EXPECT_EQ(run({"new-category", "0", "x"}), 0);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(std::filesystem::is_directory(perUser / "Qu_data"));
+}
+
 TEST_F(CliTest, controlCharactersInStoredNames_areShownEscaped) {
     std::filesystem::create_directory(home / "Qu_data");
     WriteBytes(Data("Qulan.001"), CategoryBytes("a\nb\x1b[31m", {{"t\tab\\", "\x1b]0;x\x07 text\r\nline", ""}}));
