@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -48,6 +49,11 @@ FindPanel::FindPanel(CardStore& store, CQuilletView& editor, QWidget* cover, Car
     m_status->setText(kHint);
 
     m_field->setClearButtonEnabled(true);
+    // The clear button is a button of its own to a screen reader: named, as every control is.
+    for (QToolButton* clear : m_field->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(QStringLiteral("清除查找文字"));
+        clear->setToolTip(QStringLiteral("清除查找文字"));
+    }
     m_field->setPlaceholderText(
         QStringLiteral("查找卡片 (Ctrl+F)：lib:编程资料 只查一个资料库，cat:文字 只查这样的类别"));
     m_field->setAccessibleName(QStringLiteral("查找卡片"));

@@ -202,7 +202,7 @@ void CMainFrame::MoveFocusBetweenPanes(int direction) {
 }
 
 void CMainFrame::BuildToolBar() {
-    m_toolBar = addToolBar(QStringLiteral("Quillet"));
+    m_toolBar = addToolBar(QStringLiteral("工具栏"));  // its title is its name for screen readers too
     m_toolBar->setObjectName(QStringLiteral("ToolBar128"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(16, 16));

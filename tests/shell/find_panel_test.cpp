@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "shell/card_finder.h"
@@ -101,6 +103,10 @@ private slots:
         FindPanel& panel = world.frame->Finder();
         world.frame->Command(CommandId::FindCards)->trigger();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.Field()));
+        for (const QToolButton* button : panel.Field()->findChildren<QToolButton*>()) {
+            QVERIFY2(!button->accessibleName().isEmpty(), "the clear button is named for screen readers");
+        }
+        QCOMPARE(world.frame->ToolBar().windowTitle(), QStringLiteral("工具栏"));
         Type(panel.Field(), QStringLiteral("排序"));
         QTRY_VERIFY(Finished(panel.Finder(), QStringLiteral("排序")));
         QCOMPARE(FoundNames(panel.Finder()), (QStringList{QStringLiteral("快速排序"), QStringLiteral("整理")}));
