@@ -1,5 +1,6 @@
 #include "tools/history_dialog.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -148,6 +149,8 @@ void HistoryDialog::Refill() {
     for (const CardVersion& version : m_versions) {
         auto* when = new QStandardItem(When(version.savedAt));
         if (version.card.name != m_place.cardName) {
+            // In the row itself: a rename changes no text, and would look like nothing at all.
+            when->setText(when->text() + QStringLiteral("（那时名为“%1”）").arg(ToScreenText(version.card.name)));
             when->setToolTip(QStringLiteral("那时的名称：") + ToScreenText(version.card.name));
         }
         m_model->appendRow(
@@ -223,6 +226,8 @@ void HistoryDialog::RestoreChosen() {
 
 void InstallCardHistory(CMainFrame& frame, CardStore& store, Prompter& prompter) {
     frame.Provide(CommandId::CardHistory, [&frame, &store, &prompter] {
+        // Over the window it was asked from: the card viewer stays on top of everything else.
+        QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : &frame;
         const int library = store.Library();
         if (library == kSearchResultsLibrary) {
             prompter.Notice("搜索结果没有记下卡片所在的类别：请在它的类别中选中这张卡片，再查看历史版本。");
@@ -244,7 +249,7 @@ void InstallCardHistory(CMainFrame& frame, CardStore& store, Prompter& prompter)
             const CardHistory history(store.CategoryFolder());
             HistoryDialog dialog(
                 history, place, current,
-                [&](const CardVersion& version) { return RestoreVersion(store, place, version); }, prompter, &frame);
+                [&](const CardVersion& version) { return RestoreVersion(store, place, version); }, prompter, over);
             dialog.exec();
             return dialog.Restored();
         });

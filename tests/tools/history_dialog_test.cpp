@@ -125,6 +125,21 @@ private slots:
             dialog.accept();
         }));
 
+        // A version under an earlier name says that name in its row.
+        HistoryWorld renamed;
+        const CardHistory renamedHistory(renamed.store.CategoryFolder());
+        CardVersion before;
+        before.categoryName = ToStoredText("算法");
+        before.cardName = ToStoredText("排序");
+        before.card = {ToStoredText("旧名"), ToStoredText("第一版\r\n不变的行"), ""};
+        QVERIFY(!renamedHistory.Keep(before));
+        QVERIFY(renamed.Drive<HistoryDialog>(CommandId::CardHistory, [](HistoryDialog& dialog) {
+            const auto* view = Control<QTreeView>(dialog, res::kHistoryVersions);
+            QVERIFY2(view->model()->index(0, 0).data().toString().contains(QStringLiteral("那时名为“旧名”")),
+                     qPrintable(view->model()->index(0, 0).data().toString()));
+            dialog.accept();
+        }));
+
         // A history that cannot be read is said so, never "no versions yet".
         HistoryWorld damaged;
         const CardHistory history(damaged.store.CategoryFolder());
