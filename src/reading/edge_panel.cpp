@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/screen_fit.h"
 
@@ -287,8 +288,10 @@ void EdgePanel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(m_pinned ? QBrush(colors.color(QPalette::Highlight)) : QBrush(Qt::NoBrush));
     painter.setPen(colors.color(QPalette::WindowText));
-    // A ring while the panel hides by itself, a dot while it is pinned open.
-    painter.drawEllipse(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5));
+    // A ring while the panel hides by itself, a dot while it is pinned open: round, whatever the button's
+    // shape, so that beside the title it never reads as a pair of brackets.
+    const qreal side = std::min(button.width(), button.height()) - 1.0;
+    painter.drawEllipse(QRectF(0, 0, side, side).translated(QRectF(button).center() - QPointF(side, side) / 2));
 }
 
 }  // namespace quillet
