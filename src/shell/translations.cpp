@@ -1,6 +1,7 @@
 #include "shell/translations.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -49,10 +50,16 @@ protected:
                     view->header()->setMinimumSectionSize(view->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4);
                     const int dateColumn = 3;
                     if (view->header()->count() > dateColumn) {
-                        const int wanted =
-                            view->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + 24;
+                        // The dates are written in the system's locale, which may be another than the program's:
+                        // measured in both, on a date as wide as any.
+                        const QDateTime widest(QDate(2026, 12, 28), QTime(23, 58, 58));
+                        int wanted = 0;
+                        for (const QLocale& locale : {QLocale(), QLocale::system()}) {
+                            wanted = std::max(wanted, view->fontMetrics().horizontalAdvance(
+                                                          locale.toString(widest, QLocale::ShortFormat)));
+                        }
                         view->header()->resizeSection(dateColumn,
-                                                      std::max(view->header()->sectionSize(dateColumn), wanted));
+                                                      std::max(view->header()->sectionSize(dateColumn), wanted + 24));
                     }
                 }
             }

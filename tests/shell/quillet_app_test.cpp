@@ -308,8 +308,9 @@ private slots:
         QVERIFY(view);
         QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
         QCOMPARE(view->model()->index(0, 2, view->rootIndex()).data().toString(), QStringLiteral("文件夹"));
-        QVERIFY(view->header()->sectionSize(3) >=
-                view->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00 00:00")));
+        // Room for the date as the model writes it, in whatever locale the system has.
+        const QString date = view->model()->index(0, 3, view->rootIndex()).data().toString();
+        QVERIFY2(view->header()->sectionSize(3) >= view->fontMetrics().horizontalAdvance(date), qPrintable(date));
     }
 
     void documentCommands_ctrlOpensNothingAndNewNeedsACategory() {
