@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -93,6 +94,17 @@ CaptureWindow::CaptureWindow(Kind kind, CardStore& store, AppSettings& settings,
     }
     // Wherever that is, the window is used whole on a screen that exists.
     FitOnScreen(*this);
+    // And never over the main window's menus and toolbar: a place kept at another display scale can land there.
+    if (const auto* frame = qobject_cast<const QMainWindow*>(&mainWindow); frame && frame->isVisible()) {
+        const QWidget* central = frame->centralWidget();
+        const int menusEnd = central ? central->mapToGlobal(QPoint(0, 0)).y() : frame->geometry().top();
+        const QRect menus(frame->frameGeometry().topLeft(), QPoint(frame->frameGeometry().right(), menusEnd));
+        if (frameGeometry().intersects(menus)) {
+            move(PlaceBeside(frame->frameGeometry(), frameGeometry().size(), AvailableAreaFor(frame->frameGeometry()))
+                     .topLeft());
+            FitOnScreen(*this);
+        }
+    }
 
     m_dataBar.ReloadLibrary();
     FollowMainWindow();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QToolBar>
 #include <QTreeView>
 #include <QtTest>
 
@@ -206,6 +207,22 @@ private slots:
         window->reject();
         QVERIFY(available.contains(QPoint(world.settings.cardCapture.left, world.settings.cardCapture.top)));
         world.window = nullptr;
+
+        // A place over the main window's menus (kept at another display scale, say) is left for one beside it.
+        const QRect menus(world.frame->frameGeometry().topLeft(),
+                          QPoint(world.frame->frameGeometry().right(),
+                                 world.frame->ToolBar().geometry().bottom() + world.frame->geometry().top()));
+        world.settings.cardCapture = {menus.left() + 10, menus.top(), 300, 400};
+        world.frame->Command(CommandId::NewCard)->trigger();
+        window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* capture = qobject_cast<CaptureWindow*>(top); capture && capture->isVisible()) {
+                window = capture;
+            }
+        }
+        QVERIFY(window);
+        QVERIFY(!window->frameGeometry().intersects(menus));
+        window->reject();
     }
 
     void exit_closesTheCaptureWindowAndEndsTheProgram() {
