@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include "res/menus.h"
@@ -214,6 +215,11 @@ void CMainFrame::BuildToolBar() {
             // Its short description, not the menu text with its padding and mnemonic.
             m_toolBar->widgetForAction(Command(id))->setAccessibleName(AccessibleText(Command(id)->toolTip()));
         }
+    }
+    // The button that shows the buttons a narrow window has no room for: a control of its own, named too.
+    if (auto* more = m_toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("更多工具按钮"));
+        more->setToolTip(QStringLiteral("更多工具按钮"));
     }
 }
 

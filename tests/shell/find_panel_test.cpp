@@ -107,6 +107,9 @@ private slots:
             QVERIFY2(!button->accessibleName().isEmpty(), "the clear button is named for screen readers");
         }
         QCOMPARE(world.frame->ToolBar().windowTitle(), QStringLiteral("工具栏"));
+        for (const QToolButton* button : world.frame->ToolBar().findChildren<QToolButton*>()) {
+            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+        }
         Type(panel.Field(), QStringLiteral("排序"));
         QTRY_VERIFY(Finished(panel.Finder(), QStringLiteral("排序")));
         QCOMPARE(FoundNames(panel.Finder()), (QStringList{QStringLiteral("快速排序"), QStringLiteral("整理")}));
