@@ -87,18 +87,16 @@ std::string ClaimedString(std::uint32_t length) {
     return std::string("\xFF\xFF\xFF") + Int32(static_cast<std::int32_t>(length));
 }
 
-int RunWithAddressSpace(std::uint64_t bytes, const std::function<int()>& body) {
+namespace {
+
+// Runs `body` in a forked child after `prepare`; the child's exit status, or 128 + the signal that ended it.
+int RunInChild(const std::function<void()>& prepare, const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
-#else
-        static_cast<void>(bytes);
-#endif
         int code = 125;
         try {
+            prepare();
             code = body();
         } catch (...) {
             // An exception must not run on into the rest of the tests in the child.
@@ -110,33 +108,39 @@ int RunWithAddressSpace(std::uint64_t bytes, const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+}  // namespace
+
+int RunWithAddressSpace(std::uint64_t bytes, const std::function<int()>& body) {
+    return RunInChild(
+        [bytes] {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+#else
+            static_cast<void>(bytes);
+#endif
+        },
+        body);
+}
+
 int RunWithoutPrivileges(const std::vector<std::filesystem::path>& trees, const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int code = 125;
-        try {
+    return RunInChild(
+        [&trees] {
             constexpr uid_t kNobody = 65534;
-            if (::geteuid() == 0) {
-                for (const std::filesystem::path& tree : trees) {
-                    ::lchown(tree.c_str(), kNobody, kNobody);
-                    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
-                        ::lchown(entry.path().c_str(), kNobody, kNobody);
-                    }
-                }
-                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-                    ::_exit(124);
+            if (::geteuid() != 0) {
+                return;
+            }
+            for (const std::filesystem::path& tree : trees) {
+                ::lchown(tree.c_str(), kNobody, kNobody);
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+                    ::lchown(entry.path().c_str(), kNobody, kNobody);
                 }
             }
-            code = body();
-        } catch (...) {
-            // An exception must not run on into the rest of the tests in the child.
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                ::_exit(124);
+            }
+        },
+        body);
 }
 
 }  // namespace quillet::test
