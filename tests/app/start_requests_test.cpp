@@ -124,6 +124,7 @@ private slots:
         program.reading->Enter();
         QTRY_VERIFY(program.reading->Window() != nullptr);
         ReadingWindow& window = *program.reading->Window();
+        window.SetAutoHide(false);  // the cursor is looked at by this test alone: its own places, not the screen's
         Control<QTabBar>(window.Body(), res::kReadingTabs)->setCurrentIndex(kSearchResultsLibrary);
         QCOMPARE(program.app.Store().Library(), kSearchResultsLibrary);
         QCOMPARE(program.StartAgain({}), 0);
