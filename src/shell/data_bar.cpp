@@ -431,17 +431,9 @@ bool DataBar::FollowKeepingTypedText() {
         return false;
     }
     const std::string name = CardItemText(selected.row);
-    const std::size_t mine = m_store.Cards().FindFirst(name);
-    std::string categoryName;
-    std::int32_t count = 0;
-    CardTable theirs;
-    if (mine >= m_store.Cards().Size() || ReadCategoryFile(m_store.Open().file, ReadMode::ContentsOnDemand,
-                                                           HeaderCheck::Check, {categoryName, count, &theirs})) {
-        return false;
-    }
-    const std::size_t found = theirs.FindFirst(name);
-    if (found >= theirs.Size() || !(theirs.At(found) == m_store.Cards().At(mine)) || theirs.ContentError() ||
-        m_store.Cards().ContentError()) {
+    // One read, taken only when they left this card alone; the reload below finds it unchanged and reads
+    // nothing again.
+    if (!m_store.ReadAgainKeepingCard(name)) {
         return false;  // they changed this very card too: its save merges both
     }
     const std::string typed = m_editor.Text();

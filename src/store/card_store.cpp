@@ -415,6 +415,28 @@ bool CardStore::IsOpenAndUnchanged(const std::filesystem::path& file) const {
     return m_open.IsOpen() && m_open.file == file && !m_cards.ContentError() && StampOfFile(file) == m_open.stamp;
 }
 
+bool CardStore::ReadAgainKeepingCard(const std::string& cardName) {
+    const std::size_t mine = m_cards.FindFirst(cardName);
+    if (!m_open.IsOpen() || mine >= m_cards.Size() || m_cards.ContentError()) {
+        return false;
+    }
+    const OpenCategory::Stamp stamp = StampOfFile(m_open.file);
+    std::string name;
+    std::int32_t count = 0;
+    CardTable theirs;
+    if (ReadCategoryFile(m_open.file, ReadMode::ContentsOnDemand, HeaderCheck::Check, {name, count, &theirs})) {
+        return false;
+    }
+    const std::size_t found = theirs.FindFirst(cardName);
+    if (found >= theirs.Size() || !(theirs.At(found) == m_cards.At(mine)) || theirs.ContentError() ||
+        m_cards.ContentError()) {
+        return false;
+    }
+    m_cards = std::move(theirs);
+    BecomeOpen(OpenCategory{m_open.file, name, stamp});
+    return true;
+}
+
 void CardStore::CloseCategory() {
     m_open = {};
     m_cards.Clear();

@@ -174,6 +174,10 @@ public:
     // same table.
     bool IsOpenAndUnchanged(const std::filesystem::path& file) const;
     void CloseCategory();
+    // Another writer changed the open category while this card has unsaved text: reads it again, once, and
+    // takes it only when they left this card as it was read (its save then replaces nothing of theirs). False,
+    // and nothing changed, otherwise: the save merges both sides.
+    bool ReadAgainKeepingCard(const std::string& cardName);
     // Writes the open category with this name and these cards (what we made of the open cards), and makes them
     // the open state. Refused unless a category is open and readable and the lock is ours. When another writer
     // changed the file since we read it, their cards and ours are merged card by card and the listeners are

@@ -166,6 +166,26 @@ TEST_F(CardStoreTest, openAndUnchanged_onlyWhileTheFileIsWhatWasRead) {
     EXPECT_FALSE(store.IsOpenAndUnchanged(file));
 }
 
+// Read again under a card with unsaved text: taken only when the other writer left that card alone.
+TEST_F(CardStoreTest, readAgainKeepingCard_takesOthersWritesThatLeaveTheCardAlone) {
+    const auto file = Category("Qulan.001", "c", {{"a", "1", ""}, {"b", "2", ""}});
+    ASSERT_FALSE(store.OpenCategoryFile(file, HeaderCheck::Check));
+    const auto replace = [&](const std::vector<CardRecord>& cards) {
+        WriteBytes(store.CategoryFolder() / "new", CategoryBytes("c", cards));
+        std::filesystem::rename(store.CategoryFolder() / "new", file);
+    };
+    replace({{"a", "1", ""}, {"b", "theirs", ""}, {"n", "new", ""}});
+    ASSERT_TRUE(store.ReadAgainKeepingCard("a"));
+    EXPECT_EQ(store.Cards().Size(), 3u);
+    EXPECT_TRUE(store.IsOpenAndUnchanged(file));
+
+    replace({{"a", "changed by them", ""}});
+    EXPECT_FALSE(store.ReadAgainKeepingCard("a"));
+    EXPECT_EQ(store.Cards().Size(), 3u) << "nothing taken: the save merges both sides";
+    EXPECT_FALSE(store.IsOpenAndUnchanged(file));
+    EXPECT_FALSE(store.ReadAgainKeepingCard("missing"));
+}
+
 TEST_F(CardStoreTest, secondWriterOfAFolder_isRefusedAndToldWhoHoldsIt) {
     const auto file = Category("Qulan.001", "c", {});
     ASSERT_FALSE(store.AcquireDataLock("青榆资料夹"));
