@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <charconv>
 #include <functional>
+#include <map>
 #include <numeric>
+#include <random>
 #include <set>
 #include <unordered_map>
 
@@ -30,9 +32,18 @@ std::int64_t Seconds(std::chrono::system_clock::time_point time) {
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
+// Two computers sharing the folder through a sync tool may delete in the same second: a random mark in every
+// id keeps their items' names apart, so that neither becomes the other's conflict copy.
+std::string RandomMark() {
+    static thread_local std::random_device random;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    return digits;
+}
+
 std::string Id(std::int64_t seconds, int sequence) {
-    char id[32];
-    std::snprintf(id, sizeof id, "%010lld-%04d", static_cast<long long>(seconds), sequence);
+    char id[48];
+    std::snprintf(id, sizeof id, "%010lld-%04d-%s", static_cast<long long>(seconds), sequence, RandomMark().c_str());
     return id;
 }
 
@@ -64,6 +75,7 @@ bool ParseName(const std::string& fileName, TrashItem& item) {
                IsCategoryFileOrItsCopy(item.library, rest.substr(kCategoryKind.size() + 1))) {
         item.kind = TrashItem::Kind::Category;
         item.originalFile = rest.substr(kCategoryKind.size() + 1);
+        item.syncCopy = ConflictCopyOriginal(item.originalFile).has_value();
     } else {
         return false;
     }
@@ -385,7 +397,10 @@ StoreError RecycleBin::Restore(const std::string& id, RestoreOutcome* outcome) {
             }
         }
         const std::string freeName = FreeName(name, CategoryNames(m_dataFolder, item.library));
-        std::filesystem::path target = m_dataFolder / item.originalFile;
+        // A sync tool's copy that was merged goes back as a category of its own, never under the copy's name,
+        // which would merge it again at once.
+        std::filesystem::path target =
+            m_dataFolder / ConflictCopyOriginal(item.originalFile).value_or(item.originalFile);
         std::error_code missing;
         if (std::filesystem::exists(std::filesystem::symlink_status(target, missing))) {
             target = FirstFreeCategoryPath(m_dataFolder, item.library);
@@ -501,6 +516,80 @@ StoreError RecycleBin::Empty() {
         if (::unlink(item.file.c_str()) != 0 && !first) {
             first = StoreError::FromErrno(StoreErrorKind::CannotDelete, item.file, errno);
         }
+    }
+    return first;
+}
+
+std::vector<RecycleBin::SyncCopy> RecycleBin::SyncCopies() const {
+    std::vector<SyncCopy> copies;
+    if (FolderRefused()) {
+        return copies;
+    }
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(Folder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeError) && !it->is_symlink(typeError) && !AtomicFileWriter::IsTemporaryName(name)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    std::map<std::string, int> filesOfId;
+    for (const std::string& name : names) {
+        if (TrashItem item; ParseName(name, item)) {
+            ++filesOfId[item.id];
+        }
+    }
+    std::set<std::string> kept;
+    for (const std::string& name : names) {
+        TrashItem item;
+        const bool parsed = ParseName(name, item);
+        const std::optional<std::string> original = ConflictCopyOriginal(name);
+        TrashItem ofOriginal;
+        if (original && ParseName(*original, ofOriginal) && (!parsed || filesOfId[ofOriginal.id] > 1)) {
+            copies.push_back({Folder() / name, original->substr(original->find('.')), ofOriginal.deletedAt});
+        } else if (parsed && !kept.insert(item.id).second) {
+            copies.push_back({Folder() / name, name.substr(name.find('.')), item.deletedAt});
+        }
+    }
+    return copies;
+}
+
+StoreError RecycleBin::SeparateSyncCopies(std::size_t* separated) {
+    if (separated) {
+        *separated = 0;
+    }
+    if (StoreError refused = FolderRefused()) {
+        return refused;
+    }
+    std::set<std::string> used = UsedIds(Folder());
+    StoreError first;
+    std::size_t count = 0;
+    for (const SyncCopy& copy : SyncCopies()) {
+        for (int sequence = 1; sequence < 10000; ++sequence) {
+            const std::string id = Id(copy.deletedAt, sequence);
+            if (!used.insert(id).second) {
+                continue;
+            }
+            const std::filesystem::path to = Folder() / (id + copy.nameAfterId);
+            if (::renameat2(AT_FDCWD, copy.file.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+                ++count;
+                break;
+            }
+            if (errno != EEXIST) {
+                if (!first) {
+                    first = StoreError::FromErrno(StoreErrorKind::CannotRename, copy.file, errno);
+                }
+                break;
+            }
+        }
+    }
+    if (count > 0) {
+        SyncFolder(Folder());
+    }
+    if (separated) {
+        *separated = count;
     }
     return first;
 }

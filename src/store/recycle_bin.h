@@ -17,10 +17,12 @@ namespace quillet {
 struct TrashItem {
     enum class Kind { Category, Cards };
 
-    std::string id;  // the time of the deletion and a sequence number: "1765474000-0001"
+    // The time of the deletion, a sequence number and a random mark: "1765474000-0001-5c0ffee1".
+    std::string id;
     Kind kind = Kind::Cards;
     int library = 0;
     std::string originalFile;             // a category's file name in the data folder
+    bool syncCopy = false;                // a sync tool's conflict copy of a category, merged into it
     std::optional<std::size_t> position;  // a card's place in its category
     std::string categoryName;             // stored text
     std::int32_t cardCount = 0;
@@ -86,6 +88,17 @@ public:
     StoreError Empty();
     // Removes one item without restoring it: the deletion it kept was not written after all.
     StoreError Discard(const std::string& id);
+    // A sync tool that found one item name made on two computers keeps one and a conflict copy of the other, which
+    // no listing would show: each such copy, and every second file of an id, becomes an item of its own under an
+    // id nobody has, in the second of its deletion. `separated` counts them.
+    StoreError SeparateSyncCopies(std::size_t* separated = nullptr);
+    struct SyncCopy {
+        std::filesystem::path file;
+        std::string nameAfterId;  // ".<library>.cards.<place>", say: what its own name will have after its id
+        std::int64_t deletedAt = 0;
+    };
+    // What SeparateSyncCopies would move, for whoever reports what is left over.
+    std::vector<SyncCopy> SyncCopies() const;
     // Items older than kKeptFor go, then the oldest until the bin holds at most kLargestSize.
     void Expire(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

@@ -60,10 +60,9 @@ TEST(ConflictCopies, aCopyIsMergedIntoItsCategory_andGoesToTheBin) {
     EXPECT_FALSE(std::filesystem::exists(syncthing));
     ASSERT_EQ(RecycleBin(folder.Path()).List().size(), 1u);
 
-    // The same copy once more (restored from the bin, say) changes nothing.
-    ASSERT_FALSE(RecycleBin(folder.Path()).Restore(RecycleBin(folder.Path()).List()[0].id));
-    ASSERT_TRUE(std::filesystem::exists(syncthing));
+    // The same copy once more changes nothing.
     const std::string before = ReadBytes(original);
+    WriteBytes(syncthing, CategoryBytes("c", {{"a", "1", ""}, {"b", "other", ""}, {"n", "new", ""}}));
     ASSERT_FALSE(MergeConflictCopy(folder.Path(), FindConflictCopies(folder.Path())[1], merged));
     EXPECT_EQ(ReadBytes(original), before);
     EXPECT_EQ(merged.cardsAdded, 0u);
@@ -71,6 +70,15 @@ TEST(ConflictCopies, aCopyIsMergedIntoItsCategory_andGoesToTheBin) {
     // A copy whose category is gone on this side becomes the category.
     ASSERT_FALSE(MergeConflictCopy(folder.Path(), copies[0], merged));
     EXPECT_EQ(ReadBytes(folder / "Qulan.002"), CategoryBytes("gone", {{"x", "9", ""}}));
+
+    // Restored from the bin, a merged copy comes back as a category of its own, never to be merged again.
+    RecycleBin bin(folder.Path());
+    for (const TrashItem& item : bin.List()) {
+        ASSERT_FALSE(bin.Restore(item.id));
+    }
+    EXPECT_TRUE(FindConflictCopies(folder.Path()).empty());
+    EXPECT_EQ(ReadBytes(folder / "Qulan.003"),
+              CategoryBytes("c" + ToStoredText("（恢复）"), {{"a", "1", ""}, {"b", "other", ""}, {"n", "new", ""}}));
     EXPECT_FALSE(std::filesystem::exists(dropbox));
 }
 

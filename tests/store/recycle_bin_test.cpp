@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <set>
 #include <thread>
 
 #include "store/category_file.h"
@@ -91,6 +92,77 @@ TEST_F(RecycleBinTest, itemsOfOneSecond_getIdsOfTheirOwn) {
     RestoreOutcome outcome;
     ASSERT_FALSE(bin.Restore(first, &outcome));
     EXPECT_EQ(outcome.categoryName, "a");
+}
+
+// Two computers deleting at the same place in the same second: their items never share a name, and what a sync
+// tool made of names shared before (a conflict copy, two files of one id) becomes items of their own.
+TEST_F(RecycleBinTest, itemsOfTwoComputers_neverShareAName_andSyncCopiesBecomeItemsOfTheirOwn) {
+    // Each computer its own folder and process; tried again in the rare case the two fall in different seconds.
+    test::TestFolder other;
+    std::string here, there;
+    for (int attempt = 0; attempt < 3 && (here.empty() || here.substr(0, 10) != there.substr(0, 10)); ++attempt) {
+        RecycleBin(home.Path()).Empty();
+        RecycleBin(other.Path()).Empty();
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::string id;
+            RecycleBin(other.Path()).TrashCards(0, "other", Table({{"plan", "2", ""}}), &id, 0);
+            ::write(pipeEnds[1], id.data(), id.size());
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        ASSERT_FALSE(bin.TrashCards(0, "recipes", Table({{"pork", "1", ""}}), &here, 0));
+        char buffer[64] = {};
+        ASSERT_GT(::read(pipeEnds[0], buffer, sizeof buffer), 0);
+        ::close(pipeEnds[0]);
+        ::waitpid(child, nullptr, 0);
+        there = buffer;
+    }
+    ASSERT_EQ(here.substr(0, 10), there.substr(0, 10)) << "the same second";
+    EXPECT_NE(bin.List()[0].file.filename(), RecycleBin(other.Path()).List()[0].file.filename());
+
+    // What the names of the old kind met: a card item's copy, and a category item of the same id as another.
+    const std::filesystem::path folder = bin.Folder();
+    WriteBytes(folder / "0000000100-0001.0.cards.0", CategoryBytes("recipes", {{"pork", "1", ""}}));
+    WriteBytes(folder / "0000000100-0001.0.cards.sync-conflict-20261214-101010-ABCDEFG.0",
+               CategoryBytes("other", {{"plan", "2", ""}}));
+    WriteBytes(folder / "0000000200-0001.1.cat.Quuse.001", CategoryBytes("a", {}));
+    WriteBytes(folder / "0000000200-0001.1.cat.Quuse.sync-conflict-20261214-101010-ABCDEFG.001",
+               CategoryBytes("b", {}));
+    EXPECT_EQ(bin.SyncCopies().size(), 2u);
+    std::size_t separated = 0;
+    ASSERT_FALSE(bin.SeparateSyncCopies(&separated));
+    EXPECT_EQ(separated, 2u);
+    EXPECT_TRUE(bin.SyncCopies().empty());
+    std::set<std::string> ids, categories;
+    for (const TrashItem& item : bin.List()) {
+        ids.insert(item.id);
+        categories.insert(item.categoryName);
+        EXPECT_FALSE(item.syncCopy) << item.file;
+    }
+    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(categories, (std::set<std::string>{"recipes", "other", "a", "b"}));
+    for (const TrashItem& item : bin.List()) {
+        EXPECT_FALSE(bin.Restore(item.id)) << item.file;
+    }
+    EXPECT_EQ(ReadBytes(home / "Qulan.002"), CategoryBytes("other", {{"plan", "2", ""}}));
+    EXPECT_EQ(CategoryFiles(home.Path(), 1).size(), 2u) << "both categories back, neither over the other";
+}
+
+// A merged sync copy goes back as a category of its own, never under the copy's name (merged again at once).
+TEST_F(RecycleBinTest, aMergedSyncCopy_isMarked_andComesBackAsACategoryOfItsOwn) {
+    const auto copy = Seed("Qulan.sync-conflict-20261214-101010-ABCDEFG.001", "c", {{"a", "old", ""}});
+    Seed("Qulan.001", "c", {{"a", "new", ""}});
+    std::string id;
+    ASSERT_FALSE(bin.TrashCategory(copy, 0, &id));
+    ASSERT_EQ(bin.List().size(), 1u);
+    EXPECT_TRUE(bin.List()[0].syncCopy);
+    RestoreOutcome outcome;
+    ASSERT_FALSE(bin.Restore(id, &outcome));
+    EXPECT_EQ(outcome.file, home / "Qulan.002");
+    EXPECT_EQ(ReadBytes(outcome.file), CategoryBytes(ToStoredText("c（恢复）"), {{"a", "old", ""}}));
 }
 
 TEST_F(RecycleBinTest, cardsWhoseCategoryIsGone_makeItAgain) {
