@@ -452,6 +452,12 @@ private:
             report(copy.copy, "同步工具留下的冲突副本，属于 " + copy.original.filename().string() +
                                   "；quillet-cli merge-conflicts 或程序会把它合并进去");
         }
+        for (const RecycleBin::SyncCopy& copy : RecycleBin(folder).SyncCopies()) {
+            report(copy.file, "同步工具留下的回收站项目冲突副本；quillet-cli merge-conflicts 或程序会把它另作一项");
+        }
+        for (const std::filesystem::path& copy : CardHistory(folder).SyncCopies()) {
+            report(copy, "同步工具留下的历史版本冲突副本；quillet-cli merge-conflicts 或程序会把其中的版本并入");
+        }
         for (const TrashItem& item : RecycleBin(folder).List(RecycleBin::Depth::Checked)) {
             if (item.error) {
                 report(item.file, "回收站中的这一项已经损坏，不能还原：" + item.error.Message());

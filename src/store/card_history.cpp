@@ -1,6 +1,7 @@
 #include "card_history.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 
 #include "atomic_file.h"
 #include "card_table.h"
+#include "conflict_copies.h"
 #include "data_folder.h"
 
 namespace quillet {
@@ -444,6 +446,71 @@ std::vector<bool> KeptByRules(const std::vector<RecordHead>& heads, std::int64_t
     return keep;
 }
 
+// A record as its bytes, with what uniting two files needs of it.
+struct RawRecord {
+    std::string payload;
+    std::uint64_t sequence = 0;
+    std::int64_t savedAt = 0;
+};
+
+// The records of an open history file whose sums check; `whole` tells whether that is all the file holds.
+std::vector<RawRecord> ReadRawRecords(int fd, bool& whole) {
+    std::vector<RawRecord> records;
+    bool unreadable = false;
+    const HeadWalk walk = WalkHeads(fd, [&](const RecordHead& head) {
+        RawRecord record{std::string(head.bytes - kRecordHead, '\0'), head.sequence, head.savedAt};
+        if (::pread(fd, record.payload.data(), record.payload.size(), static_cast<off_t>(head.offset + kRecordHead)) ==
+                static_cast<ssize_t>(record.payload.size()) &&
+            Crc32(record.payload) == head.crc) {
+            records.push_back(std::move(record));
+        } else {
+            unreadable = true;
+        }
+    });
+    whole = walk.history && !unreadable && (walk.size < kMagic.size() || walk.end == walk.size);
+    return records;
+}
+
+// Both files' records, each once (the same record in both is the part they shared), in time order; a record of
+// the second whose number the first uses gets a free one, so that no two versions share an id.
+std::string UnitedRecords(const std::vector<RawRecord>& kept, const std::vector<RawRecord>& copy) {
+    std::set<std::string_view> present;
+    std::set<std::uint64_t> numbers;
+    std::uint64_t highest = 0;
+    for (const RawRecord& record : kept) {
+        present.insert(std::string_view(record.payload).substr(8));
+        numbers.insert(record.sequence);
+        highest = std::max(highest, record.sequence);
+    }
+    for (const RawRecord& record : copy) {
+        highest = std::max(highest, record.sequence);
+    }
+    std::vector<RawRecord> all(kept);
+    for (const RawRecord& record : copy) {
+        if (!present.insert(std::string_view(record.payload).substr(8)).second) {
+            continue;
+        }
+        RawRecord added = record;
+        if (!numbers.insert(added.sequence).second) {
+            added.sequence = ++highest;
+            std::string number;
+            Put(number, added.sequence);
+            added.payload.replace(0, 8, number);
+            numbers.insert(added.sequence);
+        }
+        all.push_back(std::move(added));
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const RawRecord& a, const RawRecord& b) { return a.savedAt < b.savedAt; });
+    std::string bytes(kMagic);
+    for (const RawRecord& record : all) {
+        Put(bytes, static_cast<std::uint32_t>(record.payload.size()));
+        Put(bytes, Crc32(record.payload));
+        bytes += record.payload;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::string_view SourceLabel(VersionSource source) {
@@ -784,6 +851,77 @@ HistoryUsage CardHistory::Usage() const {
         }
     }
     return usage;
+}
+
+std::vector<std::filesystem::path> CardHistory::SyncCopies() const {
+    std::vector<std::filesystem::path> copies;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(), failed)) {
+        std::error_code ignored;
+        const std::optional<std::string> original = ConflictCopyOriginal(entry.path().filename().string());
+        if (original && IsHistoryFileName(*original) && entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) {
+            copies.push_back(entry.path());
+        }
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+StoreError CardHistory::UniteSyncCopies(std::size_t* united) const {
+    std::size_t count = 0;
+    StoreError first;
+    const auto failed = [&first](StoreError error) {
+        if (!first) {
+            first = std::move(error);
+        }
+    };
+    for (const std::filesystem::path& copy : SyncCopies()) {
+        const std::filesystem::path file = Folder() / *ConflictCopyOriginal(copy.filename().string());
+        if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) {
+            ++count;  // the card's only history now
+            continue;
+        }
+        const int copyFd = OpenForReading(copy);
+        const int fd = OpenLocked(file, O_RDONLY);
+        if (copyFd < 0 || fd < 0) {
+            failed(StoreError::FromErrno(StoreErrorKind::CannotOpen, copyFd < 0 ? copy : file, errno));
+        } else {
+            bool copyWhole = false;
+            bool fileWhole = false;
+            const std::vector<RawRecord> copyRecords = ReadRawRecords(copyFd, copyWhole);
+            const std::vector<RawRecord> records = ReadRawRecords(fd, fileWhole);
+            // A damaged file is kept aside under a second name before its whole records are written again.
+            const std::string aside = "." + std::to_string(NowMs()) + ".damaged";
+            StoreError error;
+            if (!fileWhole && ::link(file.c_str(), (file.string() + aside).c_str()) != 0) {
+                error = StoreError::FromErrno(StoreErrorKind::CannotWrite, file, errno);
+            }
+            if (!error) {
+                error = WriteFileAtomically(file, UnitedRecords(records, copyRecords));
+            }
+            if (!error) {
+                const bool gone = copyWhole ? ::unlink(copy.c_str()) == 0
+                                            : ::rename(copy.c_str(), (file.string() + aside + "-copy").c_str()) == 0;
+                error = gone ? StoreError{} : StoreError::FromErrno(StoreErrorKind::CannotDelete, copy, errno);
+                count += gone ? 1 : 0;
+            }
+            if (error) {
+                failed(error);
+            }
+        }
+        for (const int open : {copyFd, fd}) {
+            if (open >= 0) {
+                ::close(open);
+            }
+        }
+    }
+    if (count > 0) {
+        SyncFolder(Folder());
+    }
+    if (united) {
+        *united = count;
+    }
+    return first;
 }
 
 StoreError CardHistory::Expire(std::chrono::system_clock::time_point now, const HistoryLimits& limits) const {

@@ -94,6 +94,13 @@ public:
     StoreError Expire(std::chrono::system_clock::time_point now = std::chrono::system_clock::now(),
                       const HistoryLimits& limits = {}) const;
 
+    // A sync tool's conflict copies of history files ("KEY.sync-conflict-….qv", made when two computers kept
+    // versions of one card while apart): each copy's records go into its file, each record once, in time order,
+    // and the copy goes (kept aside when part of it could not be read). `united` counts the copies.
+    StoreError UniteSyncCopies(std::size_t* united = nullptr) const;
+    // Those copies, for whoever reports what is left over.
+    std::vector<std::filesystem::path> SyncCopies() const;
+
     static std::int64_t NowMs();
 
 private:

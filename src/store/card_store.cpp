@@ -8,6 +8,7 @@
 #include "atomic_file.h"
 #include "card_history.h"
 #include "card_merge.h"
+#include "recycle_bin.h"
 
 namespace quillet {
 namespace {
@@ -165,16 +166,20 @@ void CardStore::TrackChangesOnDisk() {
 
 StoreError CardStore::MergeConflictCopies(std::vector<ConflictCopyMerged>& merged) {
     merged.clear();
-    if (FindConflictCopies(CategoryFolder()).empty()) {
+    if (!MayHoldConflictCopies(CategoryFolder())) {
         return {};  // no lock taken for nothing
     }
     return WriteInDataFolder([&]() -> StoreError {
+        // The bin and the history first: a category's merge reads them for what each side deleted and replaced.
+        StoreError first = RecycleBin(CategoryFolder()).SeparateSyncCopies();
+        if (StoreError error = CardHistory(CategoryFolder()).UniteSyncCopies(); error && !first) {
+            first = std::move(error);
+        }
         // The copies of each category together: one read and one write of it however many there are.
         std::map<std::filesystem::path, std::vector<ConflictCopy>> byCategory;
         for (ConflictCopy& copy : FindConflictCopies(CategoryFolder())) {
             byCategory[copy.original].push_back(std::move(copy));
         }
-        StoreError first;
         for (const auto& [original, copies] : byCategory) {
             StoreError error = MergeConflictCopiesOf(CategoryFolder(), copies, merged);
             if (error && !first) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <regex>
 
+#include "card_history.h"
 #include "card_merge.h"
 #include "category_file.h"
 #include "data_folder.h"
@@ -82,10 +83,14 @@ std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFo
 }
 
 bool MayHoldConflictCopies(const std::filesystem::path& dataFolder) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().filename().string().find("conflict") != std::string::npos) {
-            return true;
+    // The category files, and what the program keeps beside them: the bin's items and the card history.
+    for (const std::filesystem::path& folder :
+         {dataFolder, dataFolder / RecycleBin::kFolderName, dataFolder / CardHistory::kFolderName}) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            if (it->path().filename().string().find("conflict") != std::string::npos) {
+                return true;
+            }
         }
     }
     return false;

@@ -26,7 +26,8 @@ struct ConflictCopy {
     int library = 0;
 };
 std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFolder);
-// A quick look, for a caller that must not take long: some name in the folder may be a conflict copy's.
+// A quick look, for a caller that must not take long: some name in the folder, its recycle bin or its card
+// history may be a conflict copy's.
 bool MayHoldConflictCopies(const std::filesystem::path& dataFolder);
 
 struct ConflictCopyMerged {

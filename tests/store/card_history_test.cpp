@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <set>
 #include <thread>
 
 #include "store/backup_file.h"
@@ -111,6 +112,50 @@ TEST_F(CardHistoryTest, everyWriterThatReplacesACard_keepsTheOldOneFirst) {
     // The renamed card's list goes on under its old name.
     EXPECT_EQ(VersionsOf("cat", "A"), (std::vector<std::string>{"A:ours", "A:two", "a:two", "a:one"}));
     EXPECT_TRUE(VersionsOf("cat", "b").empty()) << "another program's change is no version of ours";
+}
+
+// Two computers kept versions of one card while apart: the sync tool keeps one file and a conflict copy of the
+// other. United, every version of both is listed once, in time order, each with an id of its own.
+TEST_F(CardHistoryTest, aSyncCopyOfAHistoryFile_isUnitedWithIt_eachVersionOnce) {
+    const auto keep = [](const CardHistory& into, const char* text, std::int64_t at) {
+        CardVersion version;
+        version.savedAt = at;
+        version.categoryName = "cat";
+        version.cardName = "a";
+        version.card = {"a", text, ""};
+        ASSERT_FALSE(into.Keep(version));
+    };
+    keep(history, "shared", 1000);
+    const std::filesystem::path own = history.Folder() / (HistoryKey(0, "cat", "a") + ".qv");
+    test::TestFolder elsewhere;
+    const CardHistory other(elsewhere.Path());
+    std::filesystem::create_directories(other.Folder());
+    std::filesystem::copy_file(own, other.Folder() / own.filename());
+    keep(history, "here", 3000);
+    keep(other, "there 1", 2000);
+    keep(other, "there 2", 4000);
+    const std::filesystem::path copy =
+        history.Folder() / (HistoryKey(0, "cat", "a") + ".sync-conflict-20261214-101010-ABCDEFG.qv");
+    std::filesystem::rename(other.Folder() / own.filename(), copy);
+    EXPECT_EQ(history.SyncCopies(), std::vector<std::filesystem::path>{copy});
+
+    std::size_t united = 0;
+    ASSERT_FALSE(history.UniteSyncCopies(&united));
+    EXPECT_EQ(united, 1u);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    const std::vector<CardVersion> versions = history.Versions(0, "cat", "a", nullptr);
+    EXPECT_EQ(Texts(versions), (std::vector<std::string>{"a:there 2", "a:here", "a:there 1", "a:shared"}));
+    std::set<std::string> ids;
+    for (const CardVersion& version : versions) {
+        ids.insert(version.id);
+        ASSERT_TRUE(history.Find(version.id)) << version.id;
+        EXPECT_EQ(history.Find(version.id)->card.content, version.card.content);
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    ASSERT_FALSE(history.UniteSyncCopies(&united));
+    EXPECT_EQ(united, 0u);
+    keep(history, "next", 5000);  // appends go on after the united records
+    EXPECT_EQ(history.Versions(0, "cat", "a", nullptr).size(), 5u);
 }
 
 TEST_F(CardHistoryTest, renamedCategory_keepsItsOldName_andItsCardsTheirVersions) {
