@@ -840,6 +840,16 @@ std::optional<CardVersion> CardHistory::Find(std::string_view id, StoreError* er
     return std::nullopt;
 }
 
+bool CardHistory::WasRenamed(int library, std::string_view from, std::string_view to) const {
+    const std::string key = CategoryHistoryKey(library, to);
+    ReadVersions read;
+    static_cast<void>(ReadHistoryFile(FileOf(key), key, read));
+    return std::any_of(read.versions.begin(), read.versions.end(), [&](const CardVersion& version) {
+        return version.ofCategory && version.library == library && version.categoryName == to &&
+               version.card.name == from;
+    });
+}
+
 HistoryUsage CardHistory::Usage() const {
     HistoryUsage usage;
     std::error_code failed;

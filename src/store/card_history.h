@@ -87,6 +87,8 @@ public:
     std::vector<CardVersion> Versions(int library, std::string_view categoryName, std::string_view cardName,
                                       const CardRecord* current, StoreError* error = nullptr) const;
     std::optional<CardVersion> Find(std::string_view id, StoreError* error = nullptr) const;
+    // Whether a category of the library was once renamed from one name to the other.
+    bool WasRenamed(int library, std::string_view from, std::string_view to) const;
 
     HistoryUsage Usage() const;
     // Versions older than keepEvery thinned to the newest of each day, older than keepDaily removed, then the

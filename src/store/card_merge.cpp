@@ -291,10 +291,24 @@ CopyMerger::CopyMerger(const CardTable& kept) : m_keptSize(kept.Size()) {
         m_cards.push_back(std::move(card));
     }
     m_after.resize(m_cards.size());
+    m_removed.resize(m_cards.size(), false);
 }
 
 void CopyMerger::Merge(const CardTable& copy, std::size_t& added, std::vector<std::string>& bothChanged) {
-    added = 0;
+    // Nothing is known of the past: every difference is a change of both sides.
+    class NoBase final : public CopyMergeBase {
+    public:
+        bool Replaced(const CardRecord&) const override { return false; }
+        bool Deleted(const CardRecord&) const override { return false; }
+        bool DeletedName(const std::string&) const override { return false; }
+    };
+    CopyMergeCounts counts;
+    Merge(copy, NoBase(), counts);
+    added = counts.added;
+    bothChanged.insert(bothChanged.end(), counts.bothChanged.begin(), counts.bothChanged.end());
+}
+
+void CopyMerger::Merge(const CardTable& copy, const CopyMergeBase& base, CopyMergeCounts& counts) {
     // A card of the copy that is there already, under its name or beside it, is not added again: merging one
     // copy twice changes nothing.
     const auto alreadyThere = [&](const CardRecord& card) {
@@ -315,27 +329,65 @@ void CopyMerger::Merge(const CardTable& copy, std::size_t& added, std::vector<st
     std::vector<std::size_t> fresh;
     std::map<std::size_t, std::vector<std::size_t>> beside;  // placed right after a card, before earlier copies'
     std::unordered_map<std::string, std::size_t> seen;
+    std::vector<bool> matched(m_cards.size(), false);
     for (std::size_t j = 0; j < copy.Size(); ++j) {
         CardRecord card = copy.At(j);
         const auto found = m_byName.find(card.name);
         const std::size_t k = seen[card.name]++;
+        const bool named = found != m_byName.end() && k < found->second.size();
+        if (named) {
+            matched[found->second[k]] = true;
+        }
         if (alreadyThere(card)) {
             continue;
         }
+        if (named) {
+            CardRecord& there = m_cards[found->second[k]];
+            const bool copyBehind = base.Replaced(card);
+            const bool thereBehind = base.Replaced(there);
+            if (copyBehind && !thereBehind) {
+                continue;  // changed here only: this side's text stands
+            }
+            if (thereBehind && !copyBehind) {
+                // Changed there only: the copy's text, in the card's place.
+                m_present.insert({card.name, {card.content, card.address}});
+                there.content = std::move(card.content);
+                there.address = std::move(card.address);
+                m_changed = true;
+                ++counts.takenFromCopy;
+                continue;
+            }
+        } else if (base.Deleted(card)) {
+            continue;  // deleted here, unchanged there: it stays deleted
+        }
         m_present.insert({card.name, {card.content, card.address}});
         const std::size_t node = m_cards.size();
-        if (found != m_byName.end() && k < found->second.size()) {
-            bothChanged.push_back(card.name);
+        if (named) {
+            counts.bothChanged.push_back(card.name);
             card.name = NameBeside(card.name, m_taken);
+            counts.beside.push_back(card.name);
             beside[found->second[k]].push_back(node);
         } else {
+            if (base.DeletedName(card.name)) {
+                ++counts.undeleted;
+            }
             m_taken.insert(card.name);
             m_atEnd.push_back(node);
-            ++added;
+            ++counts.added;
         }
         m_cards.push_back(std::move(card));
         m_after.emplace_back();
+        m_removed.push_back(false);
         fresh.push_back(node);
+        m_changed = true;
+    }
+    // A card of the category the copy lacks, deleted there as it stands here: it goes here too (the bin has it).
+    for (std::size_t node = 0; node < matched.size(); ++node) {
+        if (!matched[node] && !m_removed[node] && base.Deleted(m_cards[node])) {
+            m_removed[node] = true;
+            m_changed = true;
+            ++counts.deletedThere;
+        }
     }
     for (const auto& [card, nodes] : beside) {
         m_after[card].insert(m_after[card].begin(), nodes.begin(), nodes.end());
@@ -346,7 +398,9 @@ void CopyMerger::Merge(const CardTable& copy, std::size_t& added, std::vector<st
 }
 
 void CopyMerger::Emit(std::size_t node, CardTable& cards) const {
-    cards.Append(m_cards[node]);
+    if (!m_removed[node]) {
+        cards.Append(m_cards[node]);
+    }
     for (const std::size_t next : m_after[node]) {
         Emit(next, cards);
     }

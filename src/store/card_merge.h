@@ -27,6 +27,28 @@ struct ConcurrentMerge {
 // both did), with the other side's new cards after the card they followed there.
 ConcurrentMerge MergeConcurrentChanges(const CardTable& base, const CardTable& ours, const CardTable& theirs);
 
+// What is known of a category's past where a copy of it and the category differ: whether a card's text was
+// replaced by a later one (the card history), whether it was deleted (the recycle bin). A side that holds a
+// replaced text, or lacks a card deleted as it stands on the other side, is behind: the other side's change wins.
+class CopyMergeBase {
+public:
+    virtual ~CopyMergeBase() = default;
+    virtual bool Replaced(const CardRecord& card) const = 0;
+    virtual bool Deleted(const CardRecord& card) const = 0;
+    // The bin holds a card of this name, whatever its text.
+    virtual bool DeletedName(const std::string& name) const = 0;
+};
+
+// What a merge with a base did beyond adding cards, for the notice.
+struct CopyMergeCounts {
+    std::size_t added = 0;                 // cards only the copy had
+    std::size_t takenFromCopy = 0;         // changed on the copy's side only: the copy's text replaced the category's
+    std::size_t deletedThere = 0;          // deleted on the copy's side, unchanged on this one: gone here too
+    std::size_t undeleted = 0;             // deleted on one side and changed on the other: kept, changed
+    std::vector<std::string> bothChanged;  // names as stored, of the cards whose two texts stand side by side
+    std::vector<std::string> beside;       // the names the copy's texts got there
+};
+
 // Merges a copy of a category whose common past is unknown (a file-sync tool's conflict copy) into the category
 // `kept`: nothing is removed. A card of the copy the category lacks is added at the end (`added` counts them);
 // one whose name the category has with another text goes beside that card, named as above. A card that is
@@ -40,7 +62,9 @@ public:
     explicit CopyMerger(const CardTable& kept);
     // `added` counts the cards it adds at the end; `bothChanged` gets those it put beside a card of their name.
     void Merge(const CardTable& copy, std::size_t& added, std::vector<std::string>& bothChanged);
-    bool Changed() const { return m_cards.size() > m_keptSize; }
+    // The same knowing the past: a card one side only changed or deleted takes that side's change.
+    void Merge(const CardTable& copy, const CopyMergeBase& base, CopyMergeCounts& counts);
+    bool Changed() const { return m_changed; }
     // The category and every card the copies added, each beside or after where it belongs.
     CardTable Cards() const;
 
@@ -48,9 +72,11 @@ private:
     void Emit(std::size_t node, CardTable& cards) const;
 
     std::vector<CardRecord> m_cards;                // the category's cards, then the added ones
+    std::vector<bool> m_removed;                    // deleted on a copy's side
     std::vector<std::vector<std::size_t>> m_after;  // for each card, the added ones that go right after it
     std::vector<std::size_t> m_atEnd;               // added at the end, in order
     std::size_t m_keptSize = 0;
+    bool m_changed = false;
     std::set<std::string> m_taken;
     std::set<std::pair<std::string, std::pair<std::string, std::string>>> m_present;
     std::unordered_map<std::string, std::vector<std::size_t>> m_byName;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <regex>
+#include <set>
+#include <utility>
 
 #include "card_history.h"
 #include "card_merge.h"
@@ -27,6 +29,65 @@ const std::regex& ConflictedCopyMark() {
     static const std::regex mark(R"( \((?:[^()]*'s )?conflicted copy \d{4}-\d{2}-\d{2}(?: \d{6})?(?: \(\d+\))?\)$)");
     return mark;
 }
+
+// What the card history and the bin know of a category's past, under either side's name of it.
+class CategoryPast final : public CopyMergeBase {
+public:
+    CategoryPast(const std::filesystem::path& dataFolder, int library, std::vector<std::string> names)
+        : m_dataFolder(dataFolder), m_history(dataFolder), m_library(library), m_names(std::move(names)) {}
+
+    bool Replaced(const CardRecord& card) const override {
+        for (const std::string& category : m_names) {
+            for (const CardVersion& version : m_history.Versions(m_library, category, card.name, nullptr)) {
+                if (version.card.content == card.content && version.card.address == card.address) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool Deleted(const CardRecord& card) const override {
+        ReadBin();
+        return m_deleted.contains({card.name, {card.content, card.address}});
+    }
+    bool DeletedName(const std::string& name) const override {
+        ReadBin();
+        return m_deletedNames.contains(name);
+    }
+
+private:
+    // The cards the bin holds of this category, read when first asked: most merges never ask.
+    void ReadBin() const {
+        if (std::exchange(m_binRead, true)) {
+            return;
+        }
+        for (const TrashItem& item : RecycleBin(m_dataFolder).List(RecycleBin::Depth::Summary)) {
+            if (item.error || item.kind != TrashItem::Kind::Cards || item.library != m_library ||
+                std::find(m_names.begin(), m_names.end(), item.categoryName) == m_names.end()) {
+                continue;
+            }
+            std::string name;
+            std::int32_t count = 0;
+            CardTable cards;
+            if (ReadCategoryFile(item.file, ReadMode::Full, HeaderCheck::Check, {name, count, &cards})) {
+                continue;
+            }
+            for (std::size_t i = 0; i < cards.Size(); ++i) {
+                const CardRecord card = cards.At(i);
+                m_deleted.insert({card.name, {card.content, card.address}});
+                m_deletedNames.insert(card.name);
+            }
+        }
+    }
+
+    std::filesystem::path m_dataFolder;
+    CardHistory m_history;
+    int m_library;
+    std::vector<std::string> m_names;
+    mutable bool m_binRead = false;
+    mutable std::set<std::pair<std::string, std::pair<std::string, std::string>>> m_deleted;
+    mutable std::set<std::string> m_deletedNames;
+};
 
 }  // namespace
 
@@ -110,6 +171,7 @@ StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const 
         return {};
     }
     const std::filesystem::path& original = copies.front().original;
+    const int library = copies.front().library;
     const std::size_t firstEntry = merged.size();
     for (const ConflictCopy& copy : copies) {
         ConflictCopyMerged entry;
@@ -163,6 +225,12 @@ StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const 
             return first;
         }
     }
+    const CardHistory history(dataFolder);
+    std::set<std::string> keptNames;
+    for (std::size_t i = 0; i < kept.Size(); ++i) {
+        keptNames.emplace(kept.NameAt(i));
+    }
+    std::string finalName = keptName;
     CopyMerger merger(kept);
     std::vector<std::filesystem::path> merge;
     std::vector<std::size_t> mergedEntries;
@@ -173,13 +241,57 @@ StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const 
             continue;
         }
         ConflictCopyMerged& entry = merged[firstEntry + next];
-        merger.Merge(copyCards, entry.cardsAdded, entry.bothChanged);
-        entry.categoryName = keptName;
+        if (copyName != keptName) {
+            const bool renamedThere = history.WasRenamed(library, keptName, copyName);
+            const bool renamedHere = history.WasRenamed(library, copyName, keptName);
+            bool shared = false;
+            for (std::size_t i = 0; i < copyCards.Size() && !shared; ++i) {
+                shared = keptNames.contains(std::string(copyCards.NameAt(i)));
+            }
+            if (!shared && !renamedThere && !renamedHere) {
+                // Another category, made on each side under the one free number: both are kept.
+                const std::filesystem::path apart = FirstFreeCategoryPath(dataFolder, library);
+                if (::renameat2(AT_FDCWD, copies[next].copy.c_str(), AT_FDCWD, apart.c_str(), RENAME_NOREPLACE) != 0) {
+                    fail(next, StoreError::FromErrno(StoreErrorKind::CannotWrite, apart, errno));
+                    continue;
+                }
+                entry.madeApart = apart;
+                entry.categoryName = copyName;
+                entry.cardsAdded = copyCards.Size();
+                continue;
+            }
+            if (renamedThere && !renamedHere) {
+                entry.otherName = finalName;
+                entry.renamedThere = true;
+                finalName = copyName;
+            } else if (!renamedHere) {
+                entry.otherName = copyName;  // renamed on both sides: this side's name stays
+            }
+        }
+        const CategoryPast past(dataFolder, library, {keptName, copyName});
+        CopyMergeCounts counts;
+        merger.Merge(copyCards, past, counts);
+        entry.cardsAdded = counts.added;
+        entry.bothChanged = std::move(counts.bothChanged);
+        entry.beside = std::move(counts.beside);
+        entry.takenFromCopy = counts.takenFromCopy;
+        entry.deletedThere = counts.deletedThere;
+        entry.undeleted = counts.undeleted;
         merge.push_back(copies[next].copy);
         mergedEntries.push_back(next);
     }
-    if (merger.Changed()) {
-        if (StoreError error = WriteCategoryFile(original, keptName, merger.Cards())) {
+    for (const std::size_t entry : mergedEntries) {
+        merged[firstEntry + entry].categoryName = finalName;
+    }
+    if (merger.Changed() || finalName != keptName) {
+        // What the merge replaces is kept first, as every write does: a wrong guess of which side was behind
+        // loses nothing.
+        const CardTable cards = merger.Cards();
+        StoreError error = history.KeepReplaced(library, keptName, kept, finalName, cards, VersionSource::Merge);
+        if (!error) {
+            error = WriteCategoryFile(original, finalName, cards);
+        }
+        if (error) {
             for (const std::size_t entry : mergedEntries) {
                 fail(entry, error);
             }
@@ -187,7 +299,7 @@ StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const 
         }
     }
     // Written first: a copy that a crash leaves behind is merged again, which changes nothing.
-    if (StoreError error = RecycleBin(dataFolder).TrashCategories(merge, copies.front().library)) {
+    if (StoreError error = RecycleBin(dataFolder).TrashCategories(merge, library)) {
         return first ? first : error;
     }
     return first;

@@ -33,16 +33,28 @@ bool MayHoldConflictCopies(const std::filesystem::path& dataFolder);
 struct ConflictCopyMerged {
     std::filesystem::path copy;
     std::filesystem::path original;
-    std::string categoryName;  // stored text
+    std::string categoryName;  // stored text: the category's name after the merge
     std::size_t cardsAdded = 0;
     std::vector<std::string> bothChanged;  // cards whose copy text went into a card beside them (stored names)
-    StoreError error;                      // why the copy could not be merged: it stays where it is
+    std::vector<std::string> beside;       // the names those texts got there
+    std::size_t takenFromCopy = 0;         // cards changed on the copy's side only, now as it has them
+    std::size_t deletedThere = 0;          // cards deleted on the copy's side only, gone here too
+    std::size_t undeleted = 0;             // cards deleted on one side and changed on the other, kept
+    // The two sides named the category differently: the name given up (both renamed it: the copy's).
+    std::string otherName;
+    bool renamedThere = false;  // the copy's side renamed it, this side did not: its name was taken
+    // The copy was another category made under the same file name on the other side: it is a category of its
+    // own now, in this file.
+    std::filesystem::path madeApart;
+    StoreError error;  // why the copy could not be merged: it stays where it is
 };
 
 // Merges the copy's cards into its category card by card (a category that is gone is made again from the copy)
-// and moves the copy into the recycle bin, so that the merge can be undone. Cards of the copy the category has
-// as they are change nothing; a card of the same name with another text is kept beside the category's own as
-// "名称（另一处的修改）". Run it holding the data folder's lock.
+// and moves the copy into the recycle bin, so that the merge can be undone. The card history and the bin are the
+// base: a card changed or deleted on one side only takes that side's change; a card both sides changed keeps
+// the category's text under its name and the copy's beside it as "名称（另一处的修改）". A copy of another name
+// that shares no card and no rename with the category is another category: it gets the library's next free
+// number. Run it holding the data folder's lock.
 StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const ConflictCopy& copy,
                              ConflictCopyMerged& merged);
 // The same for every copy of one category file, in the order given: the category is read once and written once,

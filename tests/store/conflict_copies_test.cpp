@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/card_history.h"
 #include "store/card_store.h"
 #include "store/codec.h"
 #include "store/data_folder.h"
@@ -119,6 +120,165 @@ TEST(ConflictCopies, aDamagedCopyStopsNoOther_andALinkIsNoCopy) {
     WriteBytes(folder / "Qulan.sync-conflict-20261213-101010-AAAAAAA.001", "damaged again");
     store.TakeInChangesOnDisk();
     EXPECT_EQ(told.notices.size(), 2u);
+}
+
+// The card history and the bin are the merge's base: what one side only changed, deleted or renamed takes that
+// side's change; "both changed" means both did. Each case: the category here, the sync tool's copy of the other
+// side's, what the history says was replaced and what the bin holds, and what the merge must make.
+TEST(ConflictCopies, theHistoryAndTheBinAreTheBase_soOneSidedChangesWinAndBothChangedMeansBoth) {
+    using Cards = std::vector<CardRecord>;
+    struct Case {
+        const char* what;
+        const char* name;
+        Cards here;
+        const char* copyName;
+        Cards copy;
+        Cards replaced;  // card versions the history holds, each as the text a write replaced
+        std::vector<std::pair<std::string, std::string>> renamed;  // the category's renames, from and to
+        Cards binned;                                              // cards the bin holds, deleted from the category
+        const char* mergedName;
+        Cards merged;
+        std::size_t bothChanged = 0;
+    };
+    const std::string beside = ToStoredText("（另一处的修改）");
+    const Case cases[] = {
+        {"different cards changed on each side",
+         "c",
+         {{"a", "1x", ""}, {"b", "2", ""}},
+         "c",
+         {{"a", "1", ""}, {"b", "2y", ""}},
+         {{"a", "1", ""}, {"b", "2", ""}},
+         {},
+         {},
+         "c",
+         {{"a", "1x", ""}, {"b", "2y", ""}}},
+        {"the same card changed on both",
+         "c",
+         {{"a", "1x", ""}},
+         "c",
+         {{"a", "1y", ""}},
+         {{"a", "1", ""}},
+         {},
+         {},
+         "c",
+         {{"a", "1x", ""}, {"a" + beside, "1y", ""}},
+         1},
+        {"deleted here, changed there",
+         "c",
+         {{"a", "1", ""}},
+         "c",
+         {{"a", "1", ""}, {"b", "2y", ""}},
+         {{"b", "2", ""}},
+         {},
+         {{"b", "2", ""}},
+         "c",
+         {{"a", "1", ""}, {"b", "2y", ""}}},
+        {"deleted there, unchanged here",
+         "c",
+         {{"a", "1", ""}, {"b", "2", ""}},
+         "c",
+         {{"a", "1", ""}},
+         {},
+         {},
+         {{"b", "2", ""}},
+         "c",
+         {{"a", "1", ""}}},
+        {"deleted here, unchanged there",
+         "c",
+         {{"a", "1", ""}},
+         "c",
+         {{"a", "1", ""}, {"b", "2", ""}},
+         {},
+         {},
+         {{"b", "2", ""}},
+         "c",
+         {{"a", "1", ""}}},
+        {"added on both under one name",
+         "c",
+         {{"n", "x", ""}},
+         "c",
+         {{"n", "y", ""}},
+         {},
+         {},
+         {},
+         "c",
+         {{"n", "x", ""}, {"n" + beside, "y", ""}},
+         1},
+        {"renamed there only",
+         "c",
+         {{"a", "1", ""}},
+         "d",
+         {{"a", "1", ""}, {"b", "2", ""}},
+         {},
+         {{"c", "d"}},
+         {},
+         "d",
+         {{"a", "1", ""}, {"b", "2", ""}}},
+        {"renamed on both sides",
+         "d",
+         {{"a", "1", ""}},
+         "e",
+         {{"a", "1", ""}},
+         {},
+         {{"c", "d"}, {"c", "e"}},
+         {},
+         "d",
+         {{"a", "1", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestFolder folder;
+        WriteBytes(folder / "Qulan.001", CategoryBytes(c.name, c.here));
+        const std::filesystem::path copy = folder / "Qulan.sync-conflict-20261214-101010-ABCDEFG.001";
+        WriteBytes(copy, CategoryBytes(c.copyName, c.copy));
+        const CardHistory history(folder.Path());
+        for (const CardRecord& card : c.replaced) {
+            CardVersion version;
+            version.categoryName = c.name;
+            version.cardName = card.name;
+            version.card = card;
+            ASSERT_FALSE(history.Keep(version));
+        }
+        for (const auto& [from, to] : c.renamed) {
+            CardVersion version;
+            version.ofCategory = true;
+            version.categoryName = to;
+            version.card.name = from;
+            ASSERT_FALSE(history.Keep(version));
+        }
+        CardTable binned;
+        for (const CardRecord& card : c.binned) {
+            binned.Append(card);
+        }
+        if (!binned.Empty()) {
+            ASSERT_FALSE(RecycleBin(folder.Path()).TrashCards(0, c.name, binned));
+        }
+
+        ConflictCopyMerged merged;
+        ASSERT_FALSE(MergeConflictCopy(folder.Path(), FindConflictCopies(folder.Path()).at(0), merged));
+        EXPECT_EQ(ReadBytes(folder / "Qulan.001"), CategoryBytes(c.mergedName, c.merged));
+        EXPECT_EQ(merged.bothChanged.size(), c.bothChanged);
+        EXPECT_EQ(merged.beside.size(), c.bothChanged);
+        EXPECT_EQ(merged.categoryName, c.mergedName);
+    }
+}
+
+// A category made on each side while apart takes the same free number: the copy, sharing no card and no rename
+// with the category, is another category and gets a number of its own.
+TEST(ConflictCopies, aCategoryMadeOnEachSide_isKeptAsTwoCategories) {
+    test::TestFolder folder;
+    WriteBytes(folder / "Qulan.001", CategoryBytes("recipes", {{"pork", "1", ""}}));
+    WriteBytes(folder / "Qulan.003", CategoryBytes("other", {{"plan", "2", ""}}));
+    WriteBytes(folder / "Qulan.sync-conflict-20261214-101010-ABCDEFG.003",
+               CategoryBytes("travel", {{"ticket", "", ""}}));
+    ConflictCopyMerged merged;
+    ASSERT_FALSE(MergeConflictCopy(folder.Path(), FindConflictCopies(folder.Path()).at(0), merged));
+    EXPECT_EQ(merged.madeApart, folder / "Qulan.002");
+    EXPECT_EQ(merged.categoryName, "travel");
+    EXPECT_EQ(ReadBytes(folder / "Qulan.002"), CategoryBytes("travel", {{"ticket", "", ""}}));
+    EXPECT_EQ(ReadBytes(folder / "Qulan.003"), CategoryBytes("other", {{"plan", "2", ""}}));
+    EXPECT_TRUE(FindConflictCopies(folder.Path()).empty());
+    EXPECT_TRUE(RecycleBin(folder.Path()).List().empty()) << "nothing was merged, nothing to undo";
 }
 
 }  // namespace
