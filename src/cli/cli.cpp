@@ -480,11 +480,7 @@ private:
             lines.AddEscaped(copy.original.filename().string());
             lines.AddTab();
             lines.AddStored(copy.categoryName);
-            lines.AddText("\t新加 " + std::to_string(copy.cardsAdded) + " 张卡片");
-            if (!copy.bothChanged.empty()) {
-                lines.AddText("，" + std::to_string(copy.bothChanged.size()) +
-                              " 张两边都改了：另一处的内容在“（另一处的修改）”卡片中");
-            }
+            lines.AddText("\t" + DescribeMerged({&copy}));
             lines.EndLine();
         }
         lines.Flush();

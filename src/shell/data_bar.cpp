@@ -51,7 +51,7 @@ std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) 
     constexpr std::size_t kListed = 20;
     struct Category {
         std::string name;
-        std::size_t copies = 0, added = 0, bothChanged = 0;
+        std::vector<const ConflictCopyMerged*> copies;
     };
     std::map<std::filesystem::path, Category> categories;
     std::vector<const ConflictCopyMerged*> failed;
@@ -61,14 +61,14 @@ std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) 
             continue;
         }
         Category& category = categories[copy.original];
-        category.name = copy.categoryName;
-        ++category.copies;
-        category.added += copy.cardsAdded;
-        category.bothChanged += copy.bothChanged.size();
+        if (copy.madeApart.empty() || category.name.empty()) {
+            category.name = copy.categoryName;
+        }
+        category.copies.push_back(&copy);
     }
     std::string text;
     if (!categories.empty()) {
-        text = "同步工具留下的冲突副本已经合并到各自的类别中，副本放进了回收站：\n";
+        text = "同步工具留下的冲突副本已经合并：";
     }
     std::size_t listed = 0;
     for (const auto& [original, category] : categories) {
@@ -77,17 +77,13 @@ std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) 
             break;
         }
         text += "\n  " + ToUtf8(category.name) + "（" + original.filename().string() + "）：";
-        if (category.copies > 1) {
-            text += std::to_string(category.copies) + " 个副本，";
+        if (category.copies.size() > 1) {
+            text += std::to_string(category.copies.size()) + " 个副本，";
         }
-        text += "新加 " + std::to_string(category.added) + " 张卡片";
-        if (category.bothChanged > 0) {
-            text += "；" + std::to_string(category.bothChanged) +
-                    " 张卡片两边都改了，另一处的内容放在旁边的“卡片名称（另一处的修改）”中";
-        }
+        text += DescribeMerged(category.copies);
     }
     if (!failed.empty()) {
-        text += std::string(text.empty() ? "" : "\n\n") + "下面的冲突副本无法合并，留在资料文件夹中没有动：\n";
+        text += std::string(text.empty() ? "" : "\n") + "下面的冲突副本无法合并，留在资料文件夹中没有动：";
         for (std::size_t i = 0; i < failed.size() && i < kListed; ++i) {
             text += "\n  " + failed[i]->copy.filename().string() + "：" + failed[i]->error.Message();
         }
@@ -96,6 +92,10 @@ std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) 
         }
     }
     return text;
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -163,7 +163,9 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     connect(m_signals, &StoreSignals::openCategoryMerged, this, catchUp);
     connect(m_signals, &StoreSignals::changedOnDisk, this, &DataBar::TakeInChangesOnDisk);
     connect(m_signals, &StoreSignals::conflictCopiesMerged, this,
-            [this](const std::vector<ConflictCopyMerged>& merged) { m_prompter.Notice(ConflictCopiesNotice(merged)); });
+            [this](const std::vector<ConflictCopyMerged>& merged) {
+                emit othersChanged(FromUtf8(ConflictCopiesNotice(merged)));
+            });
     // A card whose unsaved text kept others' changes waiting shows them once it is saved or given up.
     connect(m_editor.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
         if (!modified && m_othersChangesWaiting) {
@@ -173,7 +175,7 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     // Said once, by the window the user edits in, whichever window's save it was.
     connect(m_signals, &StoreSignals::openCategoryMerged, this, [this](const std::vector<std::string>& bothChanged) {
         if (!bothChanged.empty()) {
-            m_prompter.Notice(BothChangedNotice(bothChanged));
+            emit othersChanged(FromUtf8(BothChangedNotice(bothChanged)));
         }
     });
     m_editor.installEventFilter(this);

@@ -99,6 +99,8 @@ signals:
     // The Delete key in the tree, with an item selected: the card operations delete it.
     void deleteKeyPressed();
     void contextMenuRequested(res::Popup popup, QPoint globalPosition);
+    // What others (another writer, a sync tool) changed, for the window's message bar: news, never a question.
+    void othersChanged(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,12 +15,14 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "res/menus.h"
 #include "res/resource_ids.h"
 #include "shell/command_icon.h"
 #include "shell/command_rules.h"
 #include "shell/find_panel.h"
+#include "shell/message_bar.h"
 #include "shell/open_address.h"
 #include "store/atomic_file.h"
 #include "store/card_text.h"
@@ -49,6 +51,7 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
       m_prompter(prompter),
       m_settings(settings),
       m_view(new CQuilletView(this)),
+      m_messageBar(new MessageBar),
       m_input(this),
       m_dataBar(new DataBar(store, prompter, m_input, *m_view, settings)),
       m_dockingBar(
@@ -59,7 +62,18 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
       m_savedBarSize(settings.dataBarWidth, settings.dataBarHeight) {
     setWindowTitle(QStringLiteral("青榆资料夹－录入模式"));
     setWindowIcon(QIcon(QStringLiteral(":/images/quillet.svg")));
-    setCentralWidget(m_view);
+    // Others' changes are told in a bar above the editor, never in a box that takes the keys.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_messageBar);
+    column->addWidget(m_view, 1);
+    setCentralWidget(central);
+    auto* closeMessage = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    closeMessage->setEnabled(false);
+    connect(closeMessage, &QShortcut::activated, m_messageBar, &MessageBar::CloseShown);
+    connect(m_messageBar, &MessageBar::openChanged, closeMessage, &QShortcut::setEnabled);
     m_chooseSaveFile = [this] {
         const QString storedFilter = QStringLiteral("文本文件，原格式的 GBK 编码(*.txt)");
         QFileDialog dialog(
@@ -101,6 +115,7 @@ CMainFrame::CMainFrame(CardStore& store, Prompter& prompter, AppSettings& settin
         UpdateCommands();
     });
     connect(m_dataBar, &DataBar::libraryChanged, this, &CMainFrame::UpdateCommands);
+    connect(m_dataBar, &DataBar::othersChanged, m_messageBar, &MessageBar::Add);
     connect(new StoreSignals(store, this), &StoreSignals::changed, this, &CMainFrame::UpdateCommands);
     connect(m_dataBar, &DataBar::deleteKeyPressed, this, [this] {
         m_operations.DeleteWithKey();

@@ -23,6 +23,7 @@ namespace quillet {
 
 class DynamicBar;
 class FindPanel;
+class MessageBar;
 struct QuickHit;
 
 // The entry-mode window: the menus, the toolbar, the data bar in its docking bar and the card editor. Every
@@ -41,6 +42,7 @@ public:
     CardOperations& Operations() { return m_operations; }
     QToolBar& ToolBar() { return *m_toolBar; }
     FindPanel& Finder() { return *m_findPanel; }
+    MessageBar& Messages() { return *m_messageBar; }
 
     // The action of a command id, or nullptr.
     QAction* Command(CommandId id) const;
@@ -128,6 +130,7 @@ private:
     Prompter& m_prompter;
     AppSettings& m_settings;
     CQuilletView* m_view;
+    MessageBar* m_messageBar;
     DialogNameInput m_input;
     DataBar* m_dataBar;
     DynamicBar* m_dockingBar;

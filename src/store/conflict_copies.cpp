@@ -12,6 +12,7 @@
 #include "card_history.h"
 #include "card_merge.h"
 #include "category_file.h"
+#include "codec.h"
 #include "data_folder.h"
 #include "libraries.h"
 #include "recycle_bin.h"
@@ -155,6 +156,59 @@ bool MayHoldConflictCopies(const std::filesystem::path& dataFolder) {
         }
     }
     return false;
+}
+
+std::string DescribeMerged(const std::vector<const ConflictCopyMerged*>& copies) {
+    constexpr std::size_t kNamesListed = 5;
+    std::size_t added = 0, taken = 0, deleted = 0, undeleted = 0;
+    std::vector<std::string> beside;
+    std::vector<std::string> said;
+    for (const ConflictCopyMerged* copy : copies) {
+        if (!copy->madeApart.empty()) {
+            said.push_back("另一处新建的类别“" + ToUtf8(copy->categoryName) + "”用了同一个文件名，已另存为 " +
+                           copy->madeApart.filename().string() + "（" + std::to_string(copy->cardsAdded) +
+                           " 张卡片），两个类别都在");
+            continue;
+        }
+        if (copy->renamedThere) {
+            said.push_back("另一处把类别“" + ToUtf8(copy->otherName) + "”改名为“" + ToUtf8(copy->categoryName) + "”");
+        } else if (!copy->otherName.empty()) {
+            said.push_back("两边都改了类别名：保留“" + ToUtf8(copy->categoryName) + "”，另一处的“" +
+                           ToUtf8(copy->otherName) + "”留在回收站的副本中");
+        }
+        added += copy->cardsAdded;
+        taken += copy->takenFromCopy;
+        deleted += copy->deletedThere;
+        undeleted += copy->undeleted;
+        beside.insert(beside.end(), copy->beside.begin(), copy->beside.end());
+    }
+    if (added > 0 || said.empty()) {
+        said.push_back("新加 " + std::to_string(added) + " 张卡片");
+    }
+    if (taken > 0) {
+        said.push_back(std::to_string(taken) + " 张卡片换成了另一处修改后的内容");
+    }
+    if (deleted > 0) {
+        said.push_back(std::to_string(deleted) + " 张卡片在另一处删除了，这里也删除（回收站中有）");
+    }
+    if (undeleted > 0) {
+        said.push_back(std::to_string(undeleted) + " 张卡片在一处删除、在另一处改过，保留了改过的");
+    }
+    if (!beside.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < beside.size() && i < kNamesListed; ++i) {
+            names += (i == 0 ? "“" : "、“") + ToUtf8(beside[i]) + "”";
+        }
+        if (beside.size() > kNamesListed) {
+            names += "等";
+        }
+        said.push_back(std::to_string(beside.size()) + " 张卡片两边都改了，另一处的内容在旁边的" + names + "中");
+    }
+    std::string text;
+    for (const std::string& part : said) {
+        text += (text.empty() ? "" : "；") + part;
+    }
+    return text;
 }
 
 StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const ConflictCopy& copy,

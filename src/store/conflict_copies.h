@@ -49,6 +49,11 @@ struct ConflictCopyMerged {
     StoreError error;  // why the copy could not be merged: it stays where it is
 };
 
+// What merging copies did to their category, in words (UTF-8) for the program's notice and the tool: what was
+// added, taken from the other side, deleted, kept beside, renamed or kept apart. Several copies of one category
+// are summed.
+std::string DescribeMerged(const std::vector<const ConflictCopyMerged*>& copies);
+
 // Merges the copy's cards into its category card by card (a category that is gone is made again from the copy)
 // and moves the copy into the recycle bin, so that the merge can be undone. The card history and the bin are the
 // base: a card changed or deleted on one side only takes that side's change; a card both sides changed keeps

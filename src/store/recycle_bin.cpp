@@ -150,13 +150,20 @@ bool SameCards(const CardTable& a, const CardTable& b) {
     return true;
 }
 
-// The ids the bin's files use: a new item's id must be none of them, whatever follows it in the file name.
+// The second and sequence number of an id, without its mark: the order of the items of one second.
+std::string Numbered(const std::string& id) {
+    const std::size_t dash = id.find('-');
+    return id.substr(0, dash == std::string::npos ? dash : id.find('-', dash + 1));
+}
+
+// The seconds and sequence numbers the bin's files use: a new item's must be none of them, so that items of one
+// second are listed in the order they were made.
 std::set<std::string> UsedIds(const std::filesystem::path& folder) {
     std::set<std::string> ids;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        ids.insert(name.substr(0, name.find('.')));
+        ids.insert(Numbered(name.substr(0, name.find('.'))));
     }
     return ids;
 }
@@ -184,7 +191,7 @@ StoreError RecycleBin::AddItem(const std::function<StoreError(const std::string&
     const std::set<std::string> used = UsedIds(Folder());
     for (int sequence = 1; sequence < 10000; ++sequence) {
         const std::string itemId = Id(now, sequence);
-        if (used.contains(itemId)) {
+        if (used.contains(Numbered(itemId))) {
             continue;
         }
         StoreError error = place(itemId);
@@ -232,7 +239,7 @@ StoreError RecycleBin::TrashCategories(const std::vector<std::filesystem::path>&
             sequence = 1;
         }
         const std::string itemId = Id(seconds, sequence);
-        if (!used.insert(itemId).second) {
+        if (!used.insert(Numbered(itemId)).second) {
             continue;
         }
         const std::filesystem::path& file = categoryFiles[i];
@@ -569,7 +576,7 @@ StoreError RecycleBin::SeparateSyncCopies(std::size_t* separated) {
     for (const SyncCopy& copy : SyncCopies()) {
         for (int sequence = 1; sequence < 10000; ++sequence) {
             const std::string id = Id(copy.deletedAt, sequence);
-            if (!used.insert(id).second) {
+            if (!used.insert(Numbered(id)).second) {
                 continue;
             }
             const std::filesystem::path to = Folder() / (id + copy.nameAfterId);

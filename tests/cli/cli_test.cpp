@@ -301,7 +301,7 @@ TEST_F(CliTest, conflictCopies_areReportedByCheck_andMergedCardByCard) {
     EXPECT_EQ(merged.status, 1);
     EXPECT_NE(merged.err.find("Qulan.sync-conflict-20261213-101010-AAAAAAA.001：没有合并"), std::string::npos)
         << merged.err;
-    EXPECT_EQ(merged.out.substr(0, merged.out.find("，")), "Qulan.001\t类\t新加 1 张卡片");
+    EXPECT_EQ(merged.out.substr(0, merged.out.find("；")), "Qulan.001\t类\t新加 1 张卡片");
     EXPECT_EQ(ReadBytes(damaged), "damaged");
     std::filesystem::remove(damaged);
     EXPECT_EQ(

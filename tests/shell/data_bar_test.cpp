@@ -11,6 +11,7 @@
 #include "res/resource_ids.h"
 #include "shell/data_folder_watcher.h"
 #include "shell/main_frame.h"
+#include "shell/message_bar.h"
 #include "store/codec.h"
 #include "support/scripted_prompter.h"
 #include "support/test_folder.h"
@@ -267,8 +268,8 @@ private slots:
                  test::CategoryBytes(
                      "c", {{"a", "mine", ""}, {beside, "theirs", ""}, {"b", "text b", ""}, {"n", "new", ""}}));
         QTRY_COMPARE(world.CardCount(), 4);
-        QCOMPARE(world.prompter.notices.size(), std::size_t{1});
-        QVERIFY(world.prompter.notices[0].ends_with("\n  a"));
+        QVERIFY2(world.prompter.notices.empty(), "told in the message bar, never in a box");
+        QVERIFY(world.frame->Messages().Shown().endsWith(QStringLiteral("\n  a")));
         QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("a"));
         QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("mine"));
     }
@@ -315,20 +316,37 @@ private slots:
     }
 
     // A file-sync tool leaves a conflict copy of the open category: it is never listed, its cards come into the
-    // category, and the user is told once what was merged.
+    // category, and the user is told once what was merged, in the message bar, while typing goes on into the
+    // card; Escape closes the message, and a second one waits behind the first.
     void conflictCopy_isMergedIntoItsCategoryAndSaidOnce() {
         World world;
         world.Seed("Qulan.001", "c", {{"a", "text a", ""}});
         world.Open(0, "c");
+        world.frame->activateWindow();
+        world.Click(world.Card(0));
+        world.frame->View().setFocus();
         const DataFolderWatcher watcher(world.store);
         world.Seed("Qulan.sync-conflict-20261213-101010-ABCDEFG.001", "c", {{"a", "text a", ""}, {"n", "new", ""}});
         QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), 2, 1500);
         QCOMPARE(world.Categories().count(), 1);
-        QTRY_COMPARE(world.prompter.notices.size(), std::size_t{1});
-        QVERIFY2(world.prompter.notices[0].find("c（Qulan.001）：新加 1 张卡片") != std::string::npos,
-                 world.prompter.notices[0].c_str());
+        MessageBar& messages = world.frame->Messages();
+        QTRY_VERIFY(messages.isVisible());
+        QVERIFY(world.prompter.notices.empty());
+        QVERIFY2(messages.Shown().contains(QStringLiteral("c（Qulan.001）：新加 1 张卡片")),
+                 qPrintable(messages.Shown()));
         QVERIFY(
             !std::filesystem::exists(world.store.CategoryFolder() / "Qulan.sync-conflict-20261213-101010-ABCDEFG.001"));
+
+        QTest::keyClicks(&world.frame->View(), QStringLiteral(" typed"));
+        QVERIFY(world.frame->View().toPlainText().contains(QStringLiteral(" typed")));
+        QVERIFY2(messages.isVisible(), "a typed space closes nothing");
+        world.Seed("Qulan.sync-conflict-20261213-101010-BBBBBBB.001", "c", {{"m", "more", ""}});
+        QTRY_COMPARE_WITH_TIMEOUT(messages.Waiting(), 1, 1500);
+        QTest::keyClick(&world.frame->View(), Qt::Key_Escape);
+        QVERIFY2(messages.Shown().contains(QStringLiteral("新加 1 张卡片")), qPrintable(messages.Shown()));
+        QCOMPARE(messages.Waiting(), 0);
+        QTest::keyClick(&world.frame->View(), Qt::Key_Escape);
+        QVERIFY(!messages.isVisible());
     }
 
     // Thousands of copies at once (a sync that was apart for long): merged off the window's thread, every card
@@ -348,9 +366,9 @@ private slots:
         world.Seed("Qulan.sync-conflict-20261213-101010-DAMAGED.002", "d", {});
         test::WriteBytes(world.store.CategoryFolder() / "Qulan.sync-conflict-20261213-101010-DAMAGED.002", "damaged");
         const DataFolderWatcher watcher(world.store);
-        QTRY_COMPARE_WITH_TIMEOUT(world.prompter.notices.size(), std::size_t{1}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(world.frame->Messages().isVisible(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), kCopies + 1, 5000);
-        const std::string& notice = world.prompter.notices[0];
+        const std::string notice = world.frame->Messages().Shown().toStdString();
         QVERIFY2(notice.find("c（Qulan.001）：3000 个副本，新加 3000 张卡片") != std::string::npos, notice.c_str());
         QVERIFY2(notice.find("d（Qulan.002）：新加 1 张卡片") != std::string::npos, notice.c_str());
         QVERIFY2(notice.find("DAMAGED.002") != std::string::npos, notice.c_str());
