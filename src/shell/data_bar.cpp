@@ -415,11 +415,50 @@ void DataBar::TakeInChangesOnDisk(int library) {
         return;
     }
     const ShownBefore before = ShownCardNow();
+    const EditorPlace place = PlaceInEditor();
     m_stale = true;
     if (visible) {
         CatchUp();
         FollowRenamedCard(before.card, before.index);
+        const ShownBefore after = ShownCardNow();
+        if (before.card && after.card && m_editorHoldsCard &&
+            (after.card->name == before.card->name || after.index == before.index)) {
+            ReturnToPlace(place);  // the same card: the user stays where they were in it
+        }
     }
+}
+
+DataBar::EditorPlace DataBar::PlaceInEditor() const {
+    const QTextCursor cursor = m_editor.textCursor();
+    return {m_editor.toPlainText(), cursor.anchor(), cursor.position(), m_editor.verticalScrollBar()->value()};
+}
+
+void DataBar::ReturnToPlace(const EditorPlace& place) {
+    const QString now = m_editor.toPlainText();
+    // What stands unchanged before and after the change tells where a position went.
+    qsizetype same = 0;
+    while (same < now.size() && same < place.text.size() && now[same] == place.text[same]) {
+        ++same;
+    }
+    qsizetype sameEnd = 0;
+    while (sameEnd < now.size() - same && sameEnd < place.text.size() - same &&
+           now[now.size() - 1 - sameEnd] == place.text[place.text.size() - 1 - sameEnd]) {
+        ++sameEnd;
+    }
+    const auto moved = [&](int position) {
+        if (position <= same) {
+            return position;
+        }
+        if (position >= place.text.size() - sameEnd) {
+            return static_cast<int>(now.size() - (place.text.size() - position));
+        }
+        return static_cast<int>(std::min<qsizetype>(position, now.size() - sameEnd));
+    };
+    QTextCursor cursor = m_editor.textCursor();
+    cursor.setPosition(moved(place.anchor));
+    cursor.setPosition(moved(place.position), QTextCursor::KeepAnchor);
+    m_editor.setTextCursor(cursor);
+    m_editor.verticalScrollBar()->setValue(place.scrolled);
 }
 
 DataBar::ShownBefore DataBar::ShownCardNow() const {
@@ -439,10 +478,7 @@ bool DataBar::FollowKeepingTypedText() {
         return false;  // they changed this very card too: its save merges both
     }
     const std::string typed = m_editor.Text();
-    const QTextCursor cursor = m_editor.textCursor();
-    const int anchor = cursor.anchor();
-    const int position = cursor.position();
-    const int scrolled = m_editor.verticalScrollBar()->value();
+    const EditorPlace place = PlaceInEditor();
     m_store.SelectCard(name);
     Load();
     if (!CurrentCardItem().isValid() || CardItemText(m_model->CardRow(CurrentCardItem())) != name) {
@@ -450,12 +486,7 @@ bool DataBar::FollowKeepingTypedText() {
     }
     m_editor.SetText(typed);
     m_editor.SetModified(true);
-    QTextCursor restored = m_editor.textCursor();
-    const int end = m_editor.document()->characterCount() - 1;
-    restored.setPosition(std::min(anchor, end));
-    restored.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
-    m_editor.setTextCursor(restored);
-    m_editor.verticalScrollBar()->setValue(scrolled);
+    ReturnToPlace(place);
     UpdateEditorMode();
     return true;
 }

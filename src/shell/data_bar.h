@@ -166,6 +166,17 @@ private:
         std::size_t index = 0;
     };
     ShownBefore ShownCardNow() const;
+    // Where the user is in the editor: the text, the cursor, the selection and the scroll.
+    struct EditorPlace {
+        QString text;
+        int anchor = 0;
+        int position = 0;
+        int scrolled = 0;
+    };
+    EditorPlace PlaceInEditor() const;
+    // Puts the cursor, the selection and the scroll back; where the text changed meanwhile, a position moves
+    // with the text around it.
+    void ReturnToPlace(const EditorPlace& place);
 };
 
 }  // namespace quillet

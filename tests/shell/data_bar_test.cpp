@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -313,6 +314,42 @@ private slots:
         QVERIFY(!WriteCategoryFile(world.store.CategoryFolder() / "Qulan.001", "c", renamed));
         QTRY_COMPARE_WITH_TIMEOUT(world.Tree().currentIndex().data().toString(), QStringLiteral("b2"), 1500);
         QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("!?b changed"));
+    }
+
+    // After a save, another writer's change to the category reloads the shown card: the cursor, the selection
+    // and the scroll stay where they were, moving with the text when the card itself changed, so that what is
+    // typed next never lands at the top.
+    void othersWrites_keepTheCursorOfTheShownCard() {
+        World world;
+        const QString lines = QStringLiteral("line\n").repeated(200);
+        world.Seed("Qulan.001", "c", {{"a", "text a", ""}, {"b", lines.toStdString() + "end", ""}});
+        world.Open(0, "c");
+        const DataFolderWatcher watcher(world.store);
+        world.Click(world.Card(1));
+        CQuilletView& editor = world.frame->View();
+        QTextCursor cursor = editor.textCursor();
+        cursor.setPosition(static_cast<int>(lines.size()));
+        cursor.setPosition(static_cast<int>(lines.size()) + 3, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+        editor.ensureCursorVisible();
+        const int scrolled = editor.verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        CardStore tool(world.home.Path());
+        bool nameTaken = false;
+        QVERIFY(!tool.AppendCard(world.store.CategoryFolder() / "Qulan.001", {"n", "new", ""}, nameTaken));
+        QTRY_COMPARE_WITH_TIMEOUT(world.CardCount(), 3, 1500);
+        QCOMPARE(editor.textCursor().anchor(), static_cast<int>(lines.size()));
+        QCOMPARE(editor.textCursor().position(), static_cast<int>(lines.size()) + 3);
+        QCOMPARE(editor.verticalScrollBar()->value(), scrolled);
+
+        world.Seed("Qulan.009", "c",
+                   {{"a", "text a", ""}, {"b", "XX" + lines.toStdString() + "end", ""}, {"n", "new", ""}});
+        std::filesystem::rename(world.store.CategoryFolder() / "Qulan.009", world.store.CategoryFolder() / "Qulan.001");
+        QTRY_VERIFY_WITH_TIMEOUT(editor.toPlainText().startsWith(QStringLiteral("XX")), 1500);
+        QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("end"));
+        QTest::keyClicks(&editor, QStringLiteral("!"));
+        QVERIFY(editor.toPlainText().endsWith(QStringLiteral("line\n!")));
     }
 
     // A file-sync tool leaves a conflict copy of the open category: it is never listed, its cards come into the
