@@ -74,7 +74,13 @@ q() { "$cli" --home "$work/$1/prog" "${@:2}"; }
 # A side's output of a command; "sorted-cards" lists the category's cards in byte order (a merged copy's cards
 # come after the category's own, in whichever order the sync tool chose the versions).
 run() {
-    if [ "$2" = sorted-cards ]; then q "$1" cards 0 笔记 | LC_ALL=C sort; else q "$@"; fi
+    if [ "$2" = sorted-cards ]; then
+        q "$1" cards 0 笔记 | LC_ALL=C sort
+    elif [ "$(type -t "$2")" = function ]; then
+        "$2" "$1" "${@:3}"
+    else
+        q "$@"
+    fi
 }
 # Waits until the command's output on a side is what is expected. Meanwhile side a does what the running
 # program does when a conflict copy arrives: it merges it (one side only, or the merges would conflict again).
@@ -100,9 +106,13 @@ echo "from b" | q b add 0 笔记 乙 >/dev/null
 for side in a b; do await 60 $side "$(printf '乙\n甲')" sorted-cards; done
 echo "   ok"
 
+stop_b() {
+    kill "$pid_b"
+    wait "$pid_b" 2>/dev/null || true
+}
+
 echo "== the same card edited on both sides while the link is down"
-kill "$pid_b"
-wait "$pid_b" 2>/dev/null || true
+stop_b
 # Edited as a program does: the whole category written again (here by a restore that overwrites).
 edit() {  # side text
     local backup="$work/edit-$1"
@@ -127,5 +137,67 @@ for side in a b; do
         *) echo "FAILED: on $side the two texts are: $texts"; exit 1 ;;
     esac
 done
+echo "   ok"
+
+echo "== both computers delete at one place in one second while apart: both cards stay in the bin"
+q a new-category 0 菜谱 >/dev/null && echo 1 | q a add 0 菜谱 红烧肉 >/dev/null
+q a new-category 0 其他 >/dev/null && echo 2 | q a add 0 其他 计划 >/dev/null
+await 60 b "计划" cards 0 其他
+await 60 b "红烧肉" cards 0 菜谱
+stop_b
+q a rm 0 菜谱 红烧肉 >/dev/null
+q b rm 0 其他 计划 >/dev/null
+start b
+binned() { q "$1" trash list | cut -f4,5 | grep -E '红烧肉|计划' | LC_ALL=C sort; }
+for side in a b; do await 90 $side "$(printf '其他\t计划\n菜谱\t红烧肉' | LC_ALL=C sort)" binned; done
+echo "   ok"
+
+echo "== one card's versions kept on both computers while apart: each side's versions listed on both"
+stop_b
+for text in a1 a2; do echo $text | q a set 0 笔记 乙 >/dev/null; done
+for text in b1 b2; do echo $text | q b set 0 笔记 乙 >/dev/null; done
+start b
+versions() {
+    for id in $(q "$1" history 0 笔记 乙 | cut -f1); do q "$1" history show "$id"; done | grep -E '^(a1|b1)$' |
+        LC_ALL=C sort -u
+}
+for side in a b; do
+    await 90 $side "$(printf 'a1\nb1')" versions
+    await 60 $side "" check  # no copy of a history file is left over
+done
+echo "   ok"
+
+echo "== a category made on each computer while apart: both kept, each with its card"
+stop_b
+q a new-category 0 旅行 >/dev/null && echo 订好了 | q a add 0 旅行 机票 >/dev/null
+q b new-category 0 家务 >/dev/null && echo 周六 | q b add 0 家务 打扫 >/dev/null
+start b
+for side in a b; do
+    await 90 $side "机票" cards 0 旅行
+    await 90 $side "打扫" cards 0 家务
+    await 60 $side "" check
+done
+echo "   ok"
+
+echo "== one category renamed on both computers while apart: one name stays on both, the other is in the bin"
+stop_b
+q a rename-category 0 家务 家事 >/dev/null
+q b rename-category 0 家务 杂务 >/dev/null
+start b
+names() { q "$1" categories 0 | cut -f3 | grep -E '^(家务|家事|杂务)$' || true; }
+deadline=$((SECONDS + 90))
+# Settled once the other side's version came and was merged: its copy is in the bin, with the name given up.
+renamedCopy() { q "$1" trash list | cut -f4 | grep -E '^(家事|杂务)$' || true; }
+until q a merge-conflicts >/dev/null 2>&1; [ "$(names a | wc -l)" = 1 ] && [ -n "$(renamedCopy a)" ] &&
+    [ -z "$(q a check 2>/dev/null)" ]; do
+    [ $SECONDS -lt $deadline ] || { echo "FAILED: on a the names are: $(names a)"; exit 1; }
+    sleep 0.5
+done
+kept=$(names a)
+case "$kept" in 家事 | 杂务) ;; *) echo "FAILED: the name kept is $kept"; exit 1 ;; esac
+[ "$(renamedCopy a)" != "$kept" ] || { echo "FAILED: the bin holds the name kept, $kept"; exit 1; }
+await 90 b "$kept" names
+await 90 b "打扫" cards 0 "$kept"
+await 60 b "" check
 echo "   ok"
 echo "both sides agree; no category is listed twice"
