@@ -96,11 +96,11 @@ void DataFolderWatcher::TakeIn() {
     if (m_merger.joinable()) {
         m_merger.join();  // long done: it told us so
     }
-    m_merger = std::thread([this, folder = m_store.ProgramFolder()] {
+    m_merger = std::thread([this, folder = m_store.ProgramFolder(), mine = m_store.KnownCategoryFiles()] {
         CardStore store(folder);
         std::vector<ConflictCopyMerged> merged;
         // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change.
-        static_cast<void>(store.MergeConflictCopies(merged));
+        static_cast<void>(store.MergeConflictCopies(merged, &mine));
         QMetaObject::invokeMethod(
             this, [this, merged = std::move(merged)]() mutable { TakeInMerged(std::move(merged)); },
             Qt::QueuedConnection);

@@ -308,7 +308,7 @@ void CopyMerger::Merge(const CardTable& copy, std::size_t& added, std::vector<st
     bothChanged.insert(bothChanged.end(), counts.bothChanged.begin(), counts.bothChanged.end());
 }
 
-void CopyMerger::Merge(const CardTable& copy, const CopyMergeBase& base, CopyMergeCounts& counts) {
+void CopyMerger::Merge(const CardTable& copy, const CopyMergeBase& base, CopyMergeCounts& counts, bool copyIsMine) {
     // A card of the copy that is there already, under its name or beside it, is not added again: merging one
     // copy twice changes nothing.
     const auto alreadyThere = [&](const CardRecord& card) {
@@ -363,6 +363,12 @@ void CopyMerger::Merge(const CardTable& copy, const CopyMergeBase& base, CopyMer
         m_present.insert({card.name, {card.content, card.address}});
         const std::size_t node = m_cards.size();
         if (named) {
+            if (copyIsMine) {
+                // The reader's own text keeps the name; the other side's goes beside it.
+                CardRecord& there = m_cards[found->second[k]];
+                std::swap(there.content, card.content);
+                std::swap(there.address, card.address);
+            }
             counts.bothChanged.push_back(card.name);
             card.name = NameBeside(card.name, m_taken);
             counts.beside.push_back(card.name);

@@ -62,8 +62,9 @@ public:
     explicit CopyMerger(const CardTable& kept);
     // `added` counts the cards it adds at the end; `bothChanged` gets those it put beside a card of their name.
     void Merge(const CardTable& copy, std::size_t& added, std::vector<std::string>& bothChanged);
-    // The same knowing the past: a card one side only changed or deleted takes that side's change.
-    void Merge(const CardTable& copy, const CopyMergeBase& base, CopyMergeCounts& counts);
+    // The same knowing the past: a card one side only changed or deleted takes that side's change. `copyIsMine`:
+    // the copy is the reader's own version, whose text of a card both changed keeps the name.
+    void Merge(const CardTable& copy, const CopyMergeBase& base, CopyMergeCounts& counts, bool copyIsMine = false);
     bool Changed() const { return m_changed; }
     // The category and every card the copies added, each beside or after where it belongs.
     CardTable Cards() const;

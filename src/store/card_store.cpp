@@ -164,7 +164,7 @@ void CardStore::TrackChangesOnDisk() {
     m_changedByOthers.clear();
 }
 
-StoreError CardStore::MergeConflictCopies(std::vector<ConflictCopyMerged>& merged) {
+StoreError CardStore::MergeConflictCopies(std::vector<ConflictCopyMerged>& merged, const FileStamps* mine) {
     merged.clear();
     if (!MayHoldConflictCopies(CategoryFolder())) {
         return {};  // no lock taken for nothing
@@ -181,7 +181,7 @@ StoreError CardStore::MergeConflictCopies(std::vector<ConflictCopyMerged>& merge
             byCategory[copy.original].push_back(std::move(copy));
         }
         for (const auto& [original, copies] : byCategory) {
-            StoreError error = MergeConflictCopiesOf(CategoryFolder(), copies, merged);
+            StoreError error = MergeConflictCopiesOf(CategoryFolder(), copies, merged, mine);
             if (error && !first) {
                 first = std::move(error);
             }
@@ -196,7 +196,8 @@ void CardStore::TakeInChangesOnDisk() {
     }
     std::vector<ConflictCopyMerged> merged;
     // A copy that cannot be merged now (another writer holds the folder) is tried again at the next change.
-    static_cast<void>(MergeConflictCopies(merged));
+    const FileStamps mine = m_knownFiles;
+    static_cast<void>(MergeConflictCopies(merged, &mine));
     TakeInChangesOnDisk(std::move(merged));
 }
 

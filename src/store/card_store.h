@@ -231,7 +231,10 @@ public:
     // Every conflict copy of a category file merged into its category, the copy moved into the recycle bin.
     // A copy that cannot be merged (damaged, say) is in `merged` with its error, and the others are merged all
     // the same; the first such error is returned.
-    StoreError MergeConflictCopies(std::vector<ConflictCopyMerged>& merged);
+    // `mine`: the category files as this computer last saw them (KnownCategoryFiles), so that a card both sides
+    // changed keeps this computer's text under its name.
+    StoreError MergeConflictCopies(std::vector<ConflictCopyMerged>& merged, const FileStamps* mine = nullptr);
+    FileStamps KnownCategoryFiles() const { return m_knownFiles; }
     // Tells the listeners (but `from`, which made the change) what changed. A listener listens to one store.
     void AddListener(StoreListener& listener);
     void RemoveListener(StoreListener& listener);
@@ -253,7 +256,7 @@ private:
     void Tell(const StoreListener* from, const std::function<void(StoreListener&)>& tell) const;
     friend class DataFolderWrite;
     void EndWrite();
-    using FolderStamps = std::map<std::string, OpenCategory::Stamp, std::less<>>;
+    using FolderStamps = FileStamps;
     FolderStamps StampCategoryFiles() const;
     // Compares the category files with what we knew of them, notes the libraries that differ and knows them so.
     void NoteOthersChanges();

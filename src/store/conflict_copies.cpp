@@ -182,7 +182,7 @@ std::string DescribeMerged(const std::vector<const ConflictCopyMerged*>& copies)
         undeleted += copy->undeleted;
         beside.insert(beside.end(), copy->beside.begin(), copy->beside.end());
     }
-    if (added > 0 || said.empty()) {
+    if (added > 0) {
         said.push_back("新加 " + std::to_string(added) + " 张卡片");
     }
     if (taken > 0) {
@@ -204,6 +204,9 @@ std::string DescribeMerged(const std::vector<const ConflictCopyMerged*>& copies)
         }
         said.push_back(std::to_string(beside.size()) + " 张卡片两边都改了，另一处的内容在旁边的" + names + "中");
     }
+    if (said.empty()) {
+        said.push_back("没有新的内容");
+    }
     std::string text;
     for (const std::string& part : said) {
         text += (text.empty() ? "" : "；") + part;
@@ -220,7 +223,7 @@ StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const Conf
 }
 
 StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const std::vector<ConflictCopy>& copies,
-                                 std::vector<ConflictCopyMerged>& merged) {
+                                 std::vector<ConflictCopyMerged>& merged, const FileStamps* mine) {
     if (copies.empty()) {
         return {};
     }
@@ -324,7 +327,11 @@ StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const 
         }
         const CategoryPast past(dataFolder, library, {keptName, copyName});
         CopyMergeCounts counts;
-        merger.Merge(copyCards, past, counts);
+        if (mine) {
+            const auto seen = mine->find(original.filename().string());
+            entry.copyWasMine = seen != mine->end() && seen->second == StampOfFile(copies[next].copy);
+        }
+        merger.Merge(copyCards, past, counts, entry.copyWasMine);
         entry.cardsAdded = counts.added;
         entry.bothChanged = std::move(counts.bothChanged);
         entry.beside = std::move(counts.beside);

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_stamp.h"
 #include "store_error.h"
 
 namespace quillet {
@@ -30,6 +33,9 @@ std::vector<ConflictCopy> FindConflictCopies(const std::filesystem::path& dataFo
 // history may be a conflict copy's.
 bool MayHoldConflictCopies(const std::filesystem::path& dataFolder);
 
+// Files of the data folder by name, as a reader last saw them.
+using FileStamps = std::map<std::string, FileStamp, std::less<>>;
+
 struct ConflictCopyMerged {
     std::filesystem::path copy;
     std::filesystem::path original;
@@ -46,6 +52,9 @@ struct ConflictCopyMerged {
     // The copy was another category made under the same file name on the other side: it is a category of its
     // own now, in this file.
     std::filesystem::path madeApart;
+    // The copy is the version this computer last saw (the sync tool gave the other side's the name): a card both
+    // changed keeps its text here under its name, and the other side's goes beside it.
+    bool copyWasMine = false;
     StoreError error;  // why the copy could not be merged: it stays where it is
 };
 
@@ -62,11 +71,12 @@ std::string DescribeMerged(const std::vector<const ConflictCopyMerged*>& copies)
 // number. Run it holding the data folder's lock.
 StoreError MergeConflictCopy(const std::filesystem::path& dataFolder, const ConflictCopy& copy,
                              ConflictCopyMerged& merged);
+// `mine`: the category files as this computer last saw them, which tells its own version among the two.
 // The same for every copy of one category file, in the order given: the category is read once and written once,
 // and the copies go into the bin together, so that ten thousand copies take time in proportion. One entry is
 // added to `merged` for each copy; a copy that cannot be read is left where it is, its entry holding the error.
 // Returns the first error.
 StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const std::vector<ConflictCopy>& copies,
-                                 std::vector<ConflictCopyMerged>& merged);
+                                 std::vector<ConflictCopyMerged>& merged, const FileStamps* mine = nullptr);
 
 }  // namespace quillet

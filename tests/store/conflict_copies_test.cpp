@@ -263,6 +263,26 @@ TEST(ConflictCopies, theHistoryAndTheBinAreTheBase_soOneSidedChangesWinAndBothCh
     }
 }
 
+// Whichever version the sync tool kept under the file's name, a card both sides changed keeps the text this
+// computer last saw under its name, and the other side's goes beside it.
+TEST(ConflictCopies, aCardBothChanged_keepsTheReadersOwnTextUnderItsName) {
+    const std::string beside = "a" + ToStoredText("（另一处的修改）");
+    for (const bool copyIsMine : {false, true}) {
+        SCOPED_TRACE(copyIsMine ? "the copy is mine" : "the file is mine");
+        test::TestFolder folder;
+        const std::filesystem::path original = folder / "Qulan.001";
+        const std::filesystem::path copy = folder / "Qulan.sync-conflict-20261214-101010-ABCDEFG.001";
+        WriteBytes(copyIsMine ? copy : original, CategoryBytes("c", {{"a", "mine", ""}}));
+        WriteBytes(copyIsMine ? original : copy, CategoryBytes("c", {{"a", "theirs", ""}}));
+        const FileStamps mine{{"Qulan.001", StampOfFile(copyIsMine ? copy : original)}};
+        std::vector<ConflictCopyMerged> merged;
+        ASSERT_FALSE(MergeConflictCopiesOf(folder.Path(), FindConflictCopies(folder.Path()), merged, &mine));
+        EXPECT_EQ(ReadBytes(original), CategoryBytes("c", {{"a", "mine", ""}, {beside, "theirs", ""}}));
+        ASSERT_EQ(merged.size(), 1u);
+        EXPECT_EQ(merged[0].copyWasMine, copyIsMine);
+    }
+}
+
 // A category made on each side while apart takes the same free number: the copy, sharing no card and no rename
 // with the category, is another category and gets a number of its own.
 TEST(ConflictCopies, aCategoryMadeOnEachSide_isKeptAsTwoCategories) {
