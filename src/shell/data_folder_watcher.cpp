@@ -5,6 +5,9 @@
 
 #include <QSocketNotifier>
 
+#include "store/card_history.h"
+#include "store/recycle_bin.h"
+
 namespace quillet {
 namespace {
 
@@ -51,14 +54,26 @@ void DataFolderWatcher::Watch() {
     // made and removed. A folder that is not there yet (a new installation) is looked for again.
     constexpr std::uint32_t kEvents =
         IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
-    if (::inotify_add_watch(m_fd, m_store.CategoryFolder().c_str(), kEvents | IN_ONLYDIR) < 0) {
+    m_folderWatch = ::inotify_add_watch(m_fd, m_store.CategoryFolder().c_str(), kEvents | IN_ONLYDIR);
+    if (m_folderWatch < 0) {
         m_retry.start();
         return;
     }
+    WatchOwnFolders();
     if (m_retry.isActive()) {
         // The folder is back (made, or made again): what it holds now is news against what was known.
         m_retry.stop();
         TakeIn();
+    }
+}
+
+void DataFolderWatcher::WatchOwnFolders() {
+    if (m_fd < 0) {
+        return;
+    }
+    for (const std::string_view folder : {RecycleBin::kFolderName, CardHistory::kFolderName}) {
+        // Adding a watch that is there already only gives its number again.
+        ::inotify_add_watch(m_fd, (m_store.CategoryFolder() / folder).c_str(), IN_MOVED_TO | IN_CREATE | IN_ONLYDIR);
     }
 }
 
@@ -68,7 +83,8 @@ void DataFolderWatcher::OnEvents() {
     for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            folderGone = folderGone || (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED));
+            folderGone = folderGone || (event->wd == m_folderWatch &&
+                                        (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -84,6 +100,7 @@ void DataFolderWatcher::OnEvents() {
 void DataFolderWatcher::TakeIn() {
     m_quiet.stop();
     m_deadline.stop();
+    WatchOwnFolders();
     if (m_merging) {
         m_takeInAgain = true;
         return;

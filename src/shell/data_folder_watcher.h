@@ -25,6 +25,9 @@ public:
 
 private:
     void Watch();
+    // The bin and the history, where a sync tool's copies of the program's own files arrive: only what arrives
+    // there is news. Made late (the first deletion makes the bin), so looked for again at each take-in.
+    void WatchOwnFolders();
     void OnEvents();
     void TakeIn();
     void TakeInMerged(std::vector<ConflictCopyMerged> merged);
@@ -35,6 +38,7 @@ private:
     bool m_merging = false;
     bool m_takeInAgain = false;  // a change came while the merger ran
     int m_fd = -1;
+    int m_folderWatch = -1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_quiet;     // restarted by every change
     QTimer m_deadline;  // started by the first change of a burst

@@ -13,6 +13,7 @@
 #include "shell/data_folder_watcher.h"
 #include "shell/main_frame.h"
 #include "shell/message_bar.h"
+#include "store/card_history.h"
 #include "store/codec.h"
 #include "support/scripted_prompter.h"
 #include "support/test_folder.h"
@@ -384,6 +385,28 @@ private slots:
         QCOMPARE(messages.Waiting(), 0);
         QTest::keyClick(&world.frame->View(), Qt::Key_Escape);
         QVERIFY(!messages.isVisible());
+    }
+
+    // A sync tool's copy of a history file can arrive with no category changing: it is united all the same.
+    void syncCopyOfAHistoryFile_isUnitedWithinASecond() {
+        World world;
+        world.Seed("Qulan.001", "c", {{"a", "text a", ""}});
+        world.Open(0, "c");
+        const CardHistory history(world.store.CategoryFolder());
+        CardVersion version;
+        version.categoryName = "c";
+        version.cardName = "a";
+        version.card = {"a", "older", ""};
+        QVERIFY(!history.Keep(version));
+        const DataFolderWatcher watcher(world.store);
+        QTest::qWait(300);  // its first look is done
+        const std::filesystem::path file = history.Folder() / (HistoryKey(0, "c", "a") + ".qv");
+        const std::filesystem::path copy =
+            history.Folder() / (HistoryKey(0, "c", "a") + ".sync-conflict-20261214-101010-ABCDEFG.qv");
+        std::filesystem::copy_file(file, history.Folder() / "incoming");
+        std::filesystem::rename(history.Folder() / "incoming", copy);  // as a sync tool puts a file in place
+        QTRY_VERIFY_WITH_TIMEOUT(history.SyncCopies().empty(), 1500);
+        QCOMPARE(history.Versions(0, "c", "a", nullptr).size(), std::size_t{1});
     }
 
     // Thousands of copies at once (a sync that was apart for long): merged off the window's thread, every card
