@@ -603,6 +603,8 @@ private:
                 lines.AddTab();
                 if (item.error) {
                     lines.AddText("（已损坏）");
+                } else if (item.kind == TrashItem::Kind::Category && item.syncCopy) {
+                    lines.AddText("（已合并的同步副本，" + std::to_string(item.cardCount) + " 张卡片）");
                 } else if (item.kind == TrashItem::Kind::Category) {
                     lines.AddText("（整个类别，" + std::to_string(item.cardCount) + " 张卡片）");
                 } else if (item.cardNames.empty() && item.cardCount > 0) {
@@ -661,6 +663,7 @@ private:
             json.Field("library", kLibraries[static_cast<std::size_t>(item.library)].name);
             json.StoredField("category", item.categoryName);
             json.Field("kind", item.kind == TrashItem::Kind::Category ? "category" : "cards");
+            json.Field("mergedSyncCopy", item.syncCopy);
             json.Field("cardCount", item.cardCount);
             json.Key("cards");
             json.BeginArray();

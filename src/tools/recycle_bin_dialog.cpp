@@ -42,6 +42,10 @@ QString What(const TrashItem& item) {
     if (item.error) {
         return QStringLiteral("（已损坏，不能还原）");
     }
+    if (item.kind == TrashItem::Kind::Category && item.syncCopy) {
+        // Merged into its category already: restoring it brings it back as a category of its own.
+        return QStringLiteral("已合并的同步副本（%1 张卡片）").arg(item.cardCount);
+    }
     if (item.kind == TrashItem::Kind::Category) {
         return QStringLiteral("整个类别（%1 张卡片）").arg(item.cardCount);
     }

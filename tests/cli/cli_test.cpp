@@ -309,7 +309,8 @@ TEST_F(CliTest, conflictCopies_areReportedByCheck_andMergedCardByCard) {
         CategoryBytes("\xC0\xE0",
                       {{"a", "mine", ""}, {"a" + ToStoredText("（另一处的修改）"), "theirs", ""}, {"n", "new", ""}}));
     EXPECT_EQ(Run({"check"}).status, 0);
-    EXPECT_NE(Run({"trash", "list"}).out.find("（整个类别，2 张卡片）"), std::string::npos) << "the copy is in the bin";
+    EXPECT_NE(Run({"trash", "list"}).out.find("（已合并的同步副本，2 张卡片）"), std::string::npos)
+        << "the copy is in the bin, marked as what it is";
 }
 
 // Without --home: a command that only reads leaves no empty per-user folder behind; the first write makes it.
