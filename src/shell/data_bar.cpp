@@ -31,13 +31,13 @@ namespace {
 
 constexpr int kModalRetryMs = 500;
 
-std::string BothChangedNotice(const std::vector<std::string>& bothChanged) {
+std::string BothChangedNotice(const std::vector<std::string>& bothChanged, const std::vector<std::string>& beside) {
     constexpr std::size_t kListed = 20;
     std::string text =
         "这个类别在读出以后也被别处修改了，两边的修改都已保存。下面的卡片两边都改了：你的内容留在卡片中，"
-        "另一处的内容放在旁边名为“卡片名称（另一处的修改）”的卡片里。\n";
+        "另一处的内容放在旁边的卡片里：\n";
     for (std::size_t i = 0; i < bothChanged.size() && i < kListed; ++i) {
-        text += "\n  " + ToUtf8(bothChanged[i]);
+        text += "\n  " + ToUtf8(bothChanged[i]) + (i < beside.size() ? " → " + ToUtf8(beside[i]) : std::string());
     }
     if (bothChanged.size() > kListed) {
         text += "\n  ……共 " + std::to_string(bothChanged.size()) + " 张";
@@ -173,11 +173,12 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
         }
     });
     // Said once, by the window the user edits in, whichever window's save it was.
-    connect(m_signals, &StoreSignals::openCategoryMerged, this, [this](const std::vector<std::string>& bothChanged) {
-        if (!bothChanged.empty()) {
-            emit othersChanged(FromUtf8(BothChangedNotice(bothChanged)));
-        }
-    });
+    connect(m_signals, &StoreSignals::openCategoryMerged, this,
+            [this](const std::vector<std::string>& bothChanged, const std::vector<std::string>& beside) {
+                if (!bothChanged.empty()) {
+                    emit othersChanged(FromUtf8(BothChangedNotice(bothChanged, beside)));
+                }
+            });
     m_editor.installEventFilter(this);
 }
 

@@ -16,9 +16,10 @@ void StoreSignals::ConflictCopiesMerged(const std::vector<ConflictCopyMerged>& m
         this, [this, merged] { emit conflictCopiesMerged(merged); }, Qt::QueuedConnection);
 }
 
-void StoreSignals::OpenCategoryMerged(const std::vector<std::string>& bothChanged) {
+void StoreSignals::OpenCategoryMerged(const std::vector<std::string>& bothChanged,
+                                      const std::vector<std::string>& beside) {
     QMetaObject::invokeMethod(
-        this, [this, bothChanged] { emit openCategoryMerged(bothChanged); }, Qt::QueuedConnection);
+        this, [this, bothChanged, beside] { emit openCategoryMerged(bothChanged, beside); }, Qt::QueuedConnection);
 }
 
 }  // namespace quillet

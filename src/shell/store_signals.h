@@ -19,7 +19,8 @@ public:
     void CategoriesChanged(int library) override { emit categoriesChanged(library); }
     void OpenCategoryChanged() override { emit openCategoryChanged(); }
     void SelectionChanged() override { emit selectionChanged(); }
-    void OpenCategoryMerged(const std::vector<std::string>& bothChanged) override;
+    void OpenCategoryMerged(const std::vector<std::string>& bothChanged,
+                            const std::vector<std::string>& beside) override;
     void ChangedOnDisk(int library) override { emit changedOnDisk(library); }
     void ConflictCopiesMerged(const std::vector<ConflictCopyMerged>& merged) override;
 
@@ -28,7 +29,7 @@ signals:
     void openCategoryChanged();
     void selectionChanged();
     // After the operation whose write merged, never inside it: the windows it works on are still its own.
-    void openCategoryMerged(const std::vector<std::string>& bothChanged);
+    void openCategoryMerged(const std::vector<std::string>& bothChanged, const std::vector<std::string>& beside);
     // Others' writes, seen by the data folder's watcher.
     void changedOnDisk(int library);
     // After the event at hand, as a merge of the open category.

@@ -101,6 +101,7 @@ public:
         MergeNewCards();
         ConcurrentMerge merged;
         merged.bothChanged = std::move(m_bothChanged);
+        merged.beside = std::move(m_beside);
         for (const std::size_t item : Order()) {
             for (CardRecord& card : m_items[item]) {
                 merged.cards.Append(std::move(card));
@@ -120,6 +121,7 @@ private:
     void BothChanged(std::vector<CardRecord>& item, CardRecord ours, CardRecord theirs) {
         m_bothChanged.push_back(ours.name);
         theirs.name = NameBeside(theirs.name, m_taken);
+        m_beside.push_back(theirs.name);
         item = {std::move(ours), std::move(theirs)};
     }
 
@@ -261,6 +263,7 @@ private:
     std::vector<std::vector<CardRecord>> m_items;
     std::set<std::string> m_taken;
     std::vector<std::string> m_bothChanged;
+    std::vector<std::string> m_beside;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ struct ConcurrentMerge {
     // Cards both sides changed differently: each keeps our text under its name, and the other side's text went
     // into a card beside it. Names as stored.
     std::vector<std::string> bothChanged;
+    std::vector<std::string> beside;  // the names the other side's texts got, in the same order
 };
 
 // Merges what we made of `base` (`ours`) with what another writer made of it (`theirs`). A card is the same

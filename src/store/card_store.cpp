@@ -522,7 +522,8 @@ StoreError CardStore::WriteOpenCategory(const std::string& name, const CardTable
     // the next save must merge with that.
     BecomeOpen(OpenCategory{m_open.file, writtenName, written});
     if (merged) {
-        Tell(nullptr, [&](StoreListener& listener) { listener.OpenCategoryMerged(merged->bothChanged); });
+        Tell(nullptr,
+             [&](StoreListener& listener) { listener.OpenCategoryMerged(merged->bothChanged, merged->beside); });
     }
     return {};
 }

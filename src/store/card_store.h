@@ -93,8 +93,13 @@ public:
     virtual void SelectionChanged() {}
     // A write of the open category found it changed by another writer and merged both sides' cards; in the
     // middle of the write that told it, so a window takes it in once the operation at hand is over.
-    // `bothChanged`: the cards both sides changed (stored names), whose other text went into a card beside.
-    virtual void OpenCategoryMerged(const std::vector<std::string>& bothChanged) { static_cast<void>(bothChanged); }
+    // `bothChanged`: the cards both sides changed (stored names), whose other text went into a card beside, named
+    // as `beside` says.
+    virtual void OpenCategoryMerged(const std::vector<std::string>& bothChanged,
+                                    const std::vector<std::string>& beside) {
+        static_cast<void>(bothChanged);
+        static_cast<void>(beside);
+    }
     // Another program or computer added, changed, renamed or removed category files of the library.
     virtual void ChangedOnDisk(int library) { static_cast<void>(library); }
     // File-sync tools' conflict copies were merged into their categories and moved into the recycle bin.

@@ -271,7 +271,8 @@ private slots:
                      "c", {{"a", "mine", ""}, {beside, "theirs", ""}, {"b", "text b", ""}, {"n", "new", ""}}));
         QTRY_COMPARE(world.CardCount(), 4);
         QVERIFY2(world.prompter.notices.empty(), "told in the message bar, never in a box");
-        QVERIFY(world.frame->Messages().Shown().endsWith(QStringLiteral("\n  a")));
+        QVERIFY2(world.frame->Messages().Shown().endsWith(QStringLiteral("\n  a → a（另一处的修改）")),
+                 qPrintable(world.frame->Messages().Shown()));
         QCOMPARE(world.Tree().currentIndex().data().toString(), QStringLiteral("a"));
         QCOMPARE(world.frame->View().toPlainText(), QStringLiteral("mine"));
     }

@@ -109,6 +109,11 @@ TEST(ConcurrentMerge, eachSidesChangesSurvive_andACardBothChangedKeepsBothTexts)
             bothChanged.push_back(ToUtf8(name));
         }
         EXPECT_EQ(bothChanged, c.bothChanged);
+        // The names the notice gives are the ones the cards got.
+        ASSERT_EQ(merged.beside.size(), merged.bothChanged.size());
+        for (const std::string& beside : merged.beside) {
+            EXPECT_LT(merged.cards.FindFirst(beside), merged.cards.Size()) << ToUtf8(beside);
+        }
     }
 }
 

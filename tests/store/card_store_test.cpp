@@ -116,7 +116,9 @@ TEST_F(CardStoreTest, onlyCategoryFilesOfTheLibraryInTheDataFolder_areOpened) {
 TEST_F(CardStoreTest, writeOpenCategory_mergesWithWhatAnotherWriterMadeOfTheFile) {
     struct Merges : StoreListener {
         std::vector<std::vector<std::string>> told;
-        void OpenCategoryMerged(const std::vector<std::string>& bothChanged) override { told.push_back(bothChanged); }
+        void OpenCategoryMerged(const std::vector<std::string>& bothChanged, const std::vector<std::string>&) override {
+            told.push_back(bothChanged);
+        }
     } merges;
     store.AddListener(merges);
     const auto file = Category("Qulan.001", "c", {{"a", "1", ""}, {"b", "2", ""}});
