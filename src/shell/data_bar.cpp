@@ -24,6 +24,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/library_tabs.h"
 #include "ui/own_change.h"
+#include "ui/screen_text.h"
 
 namespace quillet {
 
@@ -425,8 +426,31 @@ void DataBar::TakeInChangesOnDisk(int library) {
         if (before.card && after.card && m_editorHoldsCard &&
             (after.card->name == before.card->name || after.index == before.index)) {
             ReturnToPlace(place);  // the same card: the user stays where they were in it
+            TellShownCardChanged(*before.card, *after.card);
         }
     }
+}
+
+void DataBar::TellShownCardChanged(const CardRecord& before, const CardRecord& after) {
+    if (before.content == after.content && before.address == after.address) {
+        return;
+    }
+    // A merge elsewhere may have moved the text shown here beside the card: say where it went.
+    const std::string besidePrefix = before.name + ToStoredText("（另一处的修改");
+    const CardTable& cards = m_store.Cards();
+    for (std::size_t i = 0; i < cards.Size(); ++i) {
+        if (cards.NameAt(i).starts_with(besidePrefix)) {
+            const CardRecord card = cards.At(i);
+            if (card.content == before.content && card.address == before.address) {
+                emit othersChanged(
+                    QStringLiteral("卡片“%1”两边都改了：另一处的内容现在在“%1”中，这里原来的内容在旁边的“%2”里。")
+                        .arg(ToScreenText(after.name), ToScreenText(card.name)));
+                return;
+            }
+        }
+    }
+    emit othersChanged(QStringLiteral("卡片“%1”刚在别处改过，现在显示的是改过的内容；原来的内容可以在历史版本中找到。")
+                           .arg(ToScreenText(after.name)));
 }
 
 DataBar::EditorPlace DataBar::PlaceInEditor() const {

@@ -166,6 +166,8 @@ private:
         std::size_t index = 0;
     };
     ShownBefore ShownCardNow() const;
+    // Others changed the card shown (and not typed into): the user hears of it, and where its text went.
+    void TellShownCardChanged(const CardRecord& before, const CardRecord& after);
     // Where the user is in the editor: the text, the cursor, the selection and the scroll.
     struct EditorPlace {
         QString text;

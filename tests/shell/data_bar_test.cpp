@@ -354,6 +354,35 @@ private slots:
         QVERIFY(editor.toPlainText().endsWith(QStringLiteral("line\n!")));
     }
 
+    // Others changed the card on screen: the user is told, and where the text shown before went when a merge on
+    // the other computer put it beside the card.
+    void othersChangeOfTheShownCard_isToldWithWhereItsTextWent() {
+        const std::string beside = "q" + ToStoredText("（另一处的修改）");
+        const struct {
+            const char* what;
+            std::vector<CardRecord> written;
+            const char* told;
+        } cases[] = {
+            {"changed", {{"q", "theirs", ""}}, "刚在别处改过"},
+            {"merged elsewhere",
+             {{"q", "theirs", ""}, {beside, "mine", ""}},
+             "这里原来的内容在旁边的“q（另一处的修改）”里"},
+        };
+        for (const auto& c : cases) {
+            World world;
+            world.Seed("Qulan.001", "c", {{"q", "mine", ""}});
+            world.Open(0, "c");
+            const DataFolderWatcher watcher(world.store);
+            world.Click(world.Card(0));
+            world.Seed("Qulan.009", "c", c.written);
+            std::filesystem::rename(world.store.CategoryFolder() / "Qulan.009",
+                                    world.store.CategoryFolder() / "Qulan.001");
+            QTRY_COMPARE_WITH_TIMEOUT(world.frame->View().toPlainText(), QStringLiteral("theirs"), 1500);
+            QVERIFY2(world.frame->Messages().Shown().contains(QString::fromUtf8(c.told)),
+                     qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + world.frame->Messages().Shown()));
+        }
+    }
+
     // A file-sync tool leaves a conflict copy of the open category: it is never listed, its cards come into the
     // category, and the user is told once what was merged, in the message bar, while typing goes on into the
     // card; Escape closes the message, and a second one waits behind the first.
