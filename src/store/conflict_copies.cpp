@@ -55,6 +55,15 @@ public:
         ReadBin();
         return m_deletedNames.contains(name);
     }
+    // Another name the category had on a side: its cards' history and the bin's items under it count too.
+    void AddName(const std::string& name) {
+        if (std::find(m_names.begin(), m_names.end(), name) == m_names.end()) {
+            m_names.push_back(name);
+            m_binRead = false;
+            m_deleted.clear();
+            m_deletedNames.clear();
+        }
+    }
 
 private:
     // The cards the bin holds of this category, read when first asked: most merges never ask.
@@ -289,6 +298,8 @@ StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const 
     }
     std::string finalName = keptName;
     CopyMerger merger(kept);
+    // One for all the copies: the bin is read once however many copies a sync left.
+    CategoryPast past(dataFolder, library, {keptName});
     std::vector<std::filesystem::path> merge;
     std::vector<std::size_t> mergedEntries;
     for (; next < copies.size(); ++next) {
@@ -325,7 +336,7 @@ StoreError MergeConflictCopiesOf(const std::filesystem::path& dataFolder, const 
                 entry.otherName = copyName;  // renamed on both sides: this side's name stays
             }
         }
-        const CategoryPast past(dataFolder, library, {keptName, copyName});
+        past.AddName(copyName);
         CopyMergeCounts counts;
         if (mine) {
             const auto seen = mine->find(original.filename().string());
