@@ -37,7 +37,10 @@ MessageBar::MessageBar(QWidget* parent)
 }
 
 void MessageBar::Add(const QString& text) {
-    m_messages.append(text);
+    // The same news again (a script changing the card on screen every second) is one message.
+    if (!m_messages.contains(text)) {
+        m_messages.append(text);
+    }
     ShowFirst();
 }
 

@@ -10,7 +10,7 @@ namespace quillet {
 
 // News that needs no answer (what another writer or a sync tool changed), shown in a bar above the editor as
 // editors show theirs: it never takes the keys, so typing goes on where it was. One message at a time, with how
-// many wait behind it; the close button or Escape shows the next.
+// many wait behind it, each news once however often it comes; the close button or Escape shows the next.
 class MessageBar final : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MessageBar)

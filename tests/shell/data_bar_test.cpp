@@ -380,6 +380,14 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(world.frame->View().toPlainText(), QStringLiteral("theirs"), 1500);
             QVERIFY2(world.frame->Messages().Shown().contains(QString::fromUtf8(c.told)),
                      qPrintable(QString::fromUtf8(c.what) + QStringLiteral(": ") + world.frame->Messages().Shown()));
+            if (c.written.size() == 1) {
+                // Changed again the same way: still one message, not a pile.
+                world.Seed("Qulan.009", "c", {{"q", "again", ""}});
+                std::filesystem::rename(world.store.CategoryFolder() / "Qulan.009",
+                                        world.store.CategoryFolder() / "Qulan.001");
+                QTRY_COMPARE_WITH_TIMEOUT(world.frame->View().toPlainText(), QStringLiteral("again"), 1500);
+                QCOMPARE(world.frame->Messages().Waiting(), 0);
+            }
         }
     }
 
@@ -408,10 +416,10 @@ private slots:
         QTest::keyClicks(&world.frame->View(), QStringLiteral(" typed"));
         QVERIFY(world.frame->View().toPlainText().contains(QStringLiteral(" typed")));
         QVERIFY2(messages.isVisible(), "a typed space closes nothing");
-        world.Seed("Qulan.sync-conflict-20261213-101010-BBBBBBB.001", "c", {{"m", "more", ""}});
+        world.Seed("Qulan.sync-conflict-20261213-101010-BBBBBBB.001", "c", {{"m", "more", ""}, {"o", "", ""}});
         QTRY_COMPARE_WITH_TIMEOUT(messages.Waiting(), 1, 1500);
         QTest::keyClick(&world.frame->View(), Qt::Key_Escape);
-        QVERIFY2(messages.Shown().contains(QStringLiteral("新加 1 张卡片")), qPrintable(messages.Shown()));
+        QVERIFY2(messages.Shown().contains(QStringLiteral("新加 2 张卡片")), qPrintable(messages.Shown()));
         QCOMPARE(messages.Waiting(), 0);
         QTest::keyClick(&world.frame->View(), Qt::Key_Escape);
         QVERIFY(!messages.isVisible());
