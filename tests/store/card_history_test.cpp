@@ -473,18 +473,27 @@ TEST_F(CardHistoryTest, killedSaves_neverLeaveAVersionWithoutItsChange_norAChang
     int next = 2;
     for (int round = 0; round < 40; ++round) {
         const int first = next;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             CardStore writer(home.Path());
             writer.ChooseLibrary(0);
             if (writer.OpenCategoryFile(file, HeaderCheck::Check)) {
                 ::_exit(1);
             }
+            ::close(ready[1]);  // saving from now on
             for (int i = first;; ++i) {
                 writer.WriteCardText("a", "text " + std::to_string(i));
             }
         }
+        // The kill falls among the saves, however long the child took to start on a loaded machine.
+        ::close(ready[1]);
+        char none = 0;
+        ASSERT_EQ(::read(ready[0], &none, 1), 0);
+        ::close(ready[0]);
         const auto wait = std::uniform_int_distribution<long>(0, 4 * oneSave / std::chrono::microseconds(1))(random);
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
         ::kill(child, SIGKILL);
