@@ -95,10 +95,6 @@ std::string ConflictCopiesNotice(const std::vector<ConflictCopyMerged>& merged) 
     return text;
 }
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuilletView& editor, AppSettings& settings,
@@ -165,7 +161,7 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     connect(m_signals, &StoreSignals::changedOnDisk, this, &DataBar::TakeInChangesOnDisk);
     connect(m_signals, &StoreSignals::conflictCopiesMerged, this,
             [this](const std::vector<ConflictCopyMerged>& merged) {
-                emit othersChanged(FromUtf8(ConflictCopiesNotice(merged)));
+                emit othersChanged(QString::fromStdString(ConflictCopiesNotice(merged)));
             });
     // A card whose unsaved text kept others' changes waiting shows them once it is saved or given up.
     connect(m_editor.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
@@ -177,7 +173,7 @@ DataBar::DataBar(CardStore& store, Prompter& prompter, NameInput& input, CQuille
     connect(m_signals, &StoreSignals::openCategoryMerged, this,
             [this](const std::vector<std::string>& bothChanged, const std::vector<std::string>& beside) {
                 if (!bothChanged.empty()) {
-                    emit othersChanged(FromUtf8(BothChangedNotice(bothChanged, beside)));
+                    emit othersChanged(QString::fromStdString(BothChangedNotice(bothChanged, beside)));
                 }
             });
     m_editor.installEventFilter(this);

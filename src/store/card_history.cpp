@@ -125,6 +125,15 @@ bool IsHistoryFileName(std::string_view name) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+// A record as the file holds it: the payload's length and sum, then the payload.
+std::string Framed(std::string_view payload) {
+    std::string record;
+    Put(record, static_cast<std::uint32_t>(payload.size()));
+    Put(record, Crc32(payload));
+    record += payload;
+    return record;
+}
+
 std::string Encode(const CardVersion& version, std::uint64_t sequence) {
     std::string payload;
     Put(payload, sequence);
@@ -138,18 +147,15 @@ std::string Encode(const CardVersion& version, std::uint64_t sequence) {
                                   std::string_view(version.card.address)}) {
         PutString(payload, text);
     }
-    std::string record;
-    Put(record, static_cast<std::uint32_t>(payload.size()));
-    Put(record, Crc32(payload));
-    return record + payload;
+    return Framed(payload);
 }
 
-// Reads one record's payload into a version; false when it does not check.
-bool ParseRecord(std::string_view payload, std::uint32_t crc, std::string_view key, CardVersion& version) {
+// Reads one record's checked payload into a version; false when it does not parse.
+bool ParseRecord(std::string_view payload, std::string_view key, CardVersion& version) {
     std::uint64_t sequence = 0;
     std::uint8_t source = 0, library = 0, kind = 0, zero = 0;
-    if (Crc32(payload) != crc || !Take(payload, sequence) || !Take(payload, version.savedAt) ||
-        !Take(payload, source) || !Take(payload, library) || !Take(payload, kind) || !Take(payload, zero) ||
+    if (!Take(payload, sequence) || !Take(payload, version.savedAt) || !Take(payload, source) ||
+        !Take(payload, library) || !Take(payload, kind) || !Take(payload, zero) ||
         !TakeString(payload, version.categoryName) || !TakeString(payload, version.cardName) ||
         !TakeString(payload, version.card.name) || !TakeString(payload, version.card.content) ||
         !TakeString(payload, version.card.address)) {
@@ -246,6 +252,14 @@ HeadWalk WalkHeads(int fd, const std::function<void(const RecordHead&)>& visit) 
     return walk;
 }
 
+// One record's payload, read and checked against its sum; false when it cannot be read or does not check.
+bool ReadCheckedPayload(int fd, const RecordHead& head, std::string& payload) {
+    payload.resize(head.bytes - kRecordHead);
+    return ::pread(fd, payload.data(), payload.size(), static_cast<off_t>(head.offset + kRecordHead)) ==
+               static_cast<ssize_t>(payload.size()) &&
+           Crc32(payload) == head.crc;
+}
+
 // What could be read of one history file.
 struct ReadVersions {
     std::vector<CardVersion> versions;
@@ -275,10 +289,7 @@ StoreError ReadHistoryFile(const std::filesystem::path& file, std::string_view k
         CardVersion version;
         bool parsed = false;
         try {
-            payload.resize(head.bytes - kRecordHead);
-            parsed = ::pread(fd, payload.data(), payload.size(), static_cast<off_t>(head.offset + kRecordHead)) ==
-                         static_cast<ssize_t>(payload.size()) &&
-                     ParseRecord(payload, head.crc, key, version);
+            parsed = ReadCheckedPayload(fd, head, payload) && ParseRecord(payload, key, version);
         } catch (const std::bad_alloc&) {
             payload = std::string();  // larger than memory allows: counted as unreadable
         }
@@ -458,10 +469,8 @@ std::vector<RawRecord> ReadRawRecords(int fd, bool& whole) {
     std::vector<RawRecord> records;
     bool unreadable = false;
     const HeadWalk walk = WalkHeads(fd, [&](const RecordHead& head) {
-        RawRecord record{std::string(head.bytes - kRecordHead, '\0'), head.sequence, head.savedAt};
-        if (::pread(fd, record.payload.data(), record.payload.size(), static_cast<off_t>(head.offset + kRecordHead)) ==
-                static_cast<ssize_t>(record.payload.size()) &&
-            Crc32(record.payload) == head.crc) {
+        RawRecord record{{}, head.sequence, head.savedAt};
+        if (ReadCheckedPayload(fd, head, record.payload)) {
             records.push_back(std::move(record));
         } else {
             unreadable = true;
@@ -504,9 +513,7 @@ std::string UnitedRecords(const std::vector<RawRecord>& kept, const std::vector<
                      [](const RawRecord& a, const RawRecord& b) { return a.savedAt < b.savedAt; });
     std::string bytes(kMagic);
     for (const RawRecord& record : all) {
-        Put(bytes, static_cast<std::uint32_t>(record.payload.size()));
-        Put(bytes, Crc32(record.payload));
-        bytes += record.payload;
+        bytes += Framed(record.payload);
     }
     return bytes;
 }
